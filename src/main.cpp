@@ -1,0 +1,140 @@
+// Quorbel: advances the build number of a version header by one.
+//
+// A build runs it once, before compiling the executable that the header
+// describes. It reads the header's first line, writes the new header into
+// "tmpfile.txt" in the working directory, then copies that over the header.
+// It says nothing on success; every failure is one message on standard
+// output and a status the build step can test.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "version_header.h"
+
+namespace {
+
+enum ExitStatus {
+  kUpdated = 0,
+  kMissingArguments = -1,
+  kNotOpened = -2,
+  kNotCopied = -3,
+  kNotUpdated = -4,
+};
+
+constexpr const char* kTemporaryFileName = "tmpfile.txt";
+constexpr const char* kUsage = " Usage: Quorbel <path to version .h file>\n ";
+
+void printUsage() { std::cout << kUsage << std::flush; }
+
+void printOpenFailure(const std::string& headerPath) {
+  std::cout << "Ooops! Something went wrong!" << std::endl;
+  std::cout << "Either failed to open " << headerPath << " or failed to create "
+            << kTemporaryFileName << std::endl;
+}
+
+void printNoVersion(const std::string& headerPath) {
+  std::cout << "No version found in the first line of " << headerPath << std::endl;
+}
+
+void printOutOfRange(const std::string& headerPath) {
+  std::cout << "The build number in " << headerPath << " is out of range" << std::endl;
+}
+
+void printWriteFailure() {
+  std::cout << "Something went wrong when writing " << kTemporaryFileName << std::endl;
+}
+
+void printCopyFailure(const std::string& headerPath) {
+  std::cout << "Something went wrong when copying " << kTemporaryFileName << " to " << headerPath
+            << std::endl;
+}
+
+// True when the header is the temporary file itself, by name or through a
+// link. Creating the temporary file would then empty the user's header
+// before it is read.
+bool headerIsTemporaryFile(const std::string& headerPath) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(headerPath, kTemporaryFileName, error);
+  return same && !error;
+}
+
+// Opening a directory for reading succeeds on some systems and only the
+// reads fail; a directory is no header anywhere.
+bool isDirectory(const std::string& headerPath) {
+  std::error_code error;
+  return std::filesystem::is_directory(headerPath, error);
+}
+
+bool readFirstLine(std::istream& header, std::string& firstLine) {
+  return static_cast<bool>(std::getline(header, firstLine));
+}
+
+// Replaces the header's content with the temporary file's. The header file
+// itself stays, so it keeps its permissions, owner and hard links, and a
+// read-only header makes the copy fail.
+bool copyTemporaryFileOverHeader(const std::string& headerPath) {
+  std::ifstream source(kTemporaryFileName, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(source)),
+                            std::istreambuf_iterator<char>());
+  if (source.bad() || !source.is_open()) return false;
+  std::ofstream target(headerPath, std::ios::binary | std::ios::trunc);
+  target.write(content.data(), static_cast<std::streamsize>(content.size()));
+  target.close();
+  return !target.fail();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) {
+    std::cout << "Missing arguments\n";
+    printUsage();
+    return kMissingArguments;
+  }
+  const std::string headerPath = argv[1];
+  if (headerPath == "-h" || headerPath == "--help") {
+    printUsage();
+    return kUpdated;
+  }
+  if (headerIsTemporaryFile(headerPath)) {
+    printOpenFailure(headerPath);
+    return kNotOpened;
+  }
+
+  std::ifstream header(headerPath);
+  std::ofstream temporaryFile(kTemporaryFileName);
+  if (!header.good() || !temporaryFile.good() || isDirectory(headerPath)) {
+    printOpenFailure(headerPath);
+    return kNotOpened;
+  }
+
+  std::string firstLine;
+  VersionFields fields;
+  const ReadStatus status = readFirstLine(header, firstLine) ? readVersionFields(firstLine, fields)
+                                                             : ReadStatus::noVersion;
+  if (status == ReadStatus::noVersion) {
+    printNoVersion(headerPath);
+    return kNotUpdated;
+  }
+  if (status == ReadStatus::buildNumberOutOfRange || !advanceBuildNumber(fields)) {
+    printOutOfRange(headerPath);
+    return kNotUpdated;
+  }
+
+  const bool written = writeVersionHeader(temporaryFile, fields);
+  header.close();
+  temporaryFile.close();
+  if (!written || temporaryFile.fail()) {
+    printWriteFailure();
+    return kNotUpdated;
+  }
+
+  if (!copyTemporaryFileOverHeader(headerPath)) {
+    printCopyFailure(headerPath);
+    return kNotCopied;
+  }
+  return kUpdated;
+}

@@ -1,0 +1,397 @@
+// End-to-end tests: the real executable, run in a fresh working directory
+// per case, checked byte for byte: standard output, standard error, exit
+// status, and every file the directory holds afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path of the executable under test, given by the build.
+const fs::path kQuorbel = QUORBEL_EXECUTABLE;
+
+const std::string kUsage = " Usage: Quorbel <path to version .h file>\n ";
+const std::string kMissing = "Missing arguments\n" + kUsage;
+
+std::string openFailure(const std::string& path) {
+  return "Ooops! Something went wrong!\nEither failed to open " + path +
+         " or failed to create tmpfile.txt\n";
+}
+std::string copyFailure(const std::string& path) {
+  return "Something went wrong when copying tmpfile.txt to " + path + "\n";
+}
+std::string noVersion(const std::string& path) {
+  return "No version found in the first line of " + path + "\n";
+}
+std::string outOfRange(const std::string& path) {
+  return "The build number in " + path + " is out of range\n";
+}
+const std::string kWriteFailure = "Something went wrong when writing tmpfile.txt\n";
+
+// The header as the tool writes it, for a version text such as "1,1,1,3".
+std::string header(const std::string& version) {
+  return "#define FILEVER        " + version + "\n" + "#define PRODUCTVER     " + version + "\n" +
+         "#define STRFILEVER     \"" + version + "\\0\"\n" + "#define STRPRODUCTVER  \"" + version +
+         "\\0\"\n" + "\n";
+}
+
+constexpr fs::perms kReadWrite =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kNoAccess = fs::perms::none;
+constexpr fs::perms kOpenToAll = fs::perms::all;
+constexpr fs::perms kNotWritable = fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+
+// One thing in the working directory before the run.
+struct Entry {
+  enum Kind { kFile, kDirectory, kSymlink, kHardLink } kind;
+  std::string path;
+  std::string content;  // a file's bytes, or the target of a link
+  fs::perms perms;
+};
+
+Entry file(std::string path, std::string content, fs::perms perms = kReadWrite) {
+  return {Entry::kFile, std::move(path), std::move(content), perms};
+}
+Entry directory(std::string path, fs::perms perms = kOpenToAll) {
+  return {Entry::kDirectory, std::move(path), "", perms};
+}
+Entry symlink(std::string path, std::string target) {
+  return {Entry::kSymlink, std::move(path), std::move(target), fs::perms::unknown};
+}
+Entry hardLink(std::string path, std::string target) {
+  return {Entry::kHardLink, std::move(path), std::move(target), fs::perms::unknown};
+}
+
+// What the working directory holds: each path, relative to it, with a
+// file's bytes, "<directory>" or "<symlink to TARGET>".
+using Snapshot = std::map<std::string, std::string>;
+
+std::string readWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Snapshot snapshot(const fs::path& root) {
+  Snapshot result;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).generic_string();
+    if (entry.is_symlink()) {
+      result[name] = "<symlink to " + fs::read_symlink(entry.path()).string() + ">";
+    } else if (entry.is_directory()) {
+      result[name] = "<directory>";
+    } else {
+      result[name] = readWholeFile(entry.path());
+    }
+  }
+  return result;
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+struct EndToEndCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "@DIR@" stands for the working directory
+  std::vector<Entry> before;
+  std::string output;
+  int status;  // as a shell sees it
+  Snapshot after;
+  // Run as a user whom file permissions stop, even when the tests run as root.
+  bool unprivileged = false;
+  // How many times the same command runs; each run must give `output` and `status`.
+  int runs = 1;
+};
+
+const std::string kV12 = "#define FILEVER        1,1,1,2\n";
+const std::string kFullV12 =
+    "#define FILEVER        1,1,1,2\n#define PRODUCTVER     1,1,1,2\n"
+    "#define STRFILEVER     \"1,1,1,2\\0\"\n#define STRPRODUCTVER  \"1,1,1,2\\0\"\n\n";
+const std::string kShellPath = "my version $(touch pwned) `touch pwned2` 'a';&|*.h";
+const std::string kNulLine("#define FILEVER 1,1,1\0,2\n", 26);
+
+// After a successful run: the header at `path` and tmpfile.txt both hold the
+// new header; `others` are the rest of the working directory.
+Snapshot updated(const std::string& path, const std::string& version, Snapshot others = {}) {
+  others[path] = header(version);
+  others["tmpfile.txt"] = header(version);
+  return others;
+}
+
+// After a run that stopped once both files were open: the header as it was
+// and tmpfile.txt created empty.
+Snapshot leftAsIs(const std::string& path, const std::string& content, Snapshot others = {}) {
+  others[path] = content;
+  others["tmpfile.txt"] = "";
+  return others;
+}
+
+const Snapshot kOnlyEmptyTemporaryFile = {{"tmpfile.txt", ""}};
+const Snapshot kIncludeFolder = {{"include", "<directory>"}};
+
+// clang-format off
+const std::vector<EndToEndCase> kCases = {
+    // The command line.
+    {"NoArgument", {}, {file("version.h", kV12)}, kMissing, 255, {{"version.h", kV12}}},
+    {"ShortHelp", {"-h"}, {file("version.h", kV12)}, kUsage, 0, {{"version.h", kV12}}},
+    {"LongHelp", {"--help"}, {}, kUsage, 0, {}},
+    {"HelpWithMoreArguments", {"--help", "version.h"}, {file("version.h", kV12)}, kUsage, 0,
+     {{"version.h", kV12}}},
+    {"HelpAfterAPathIsIgnored", {"version.h", "-h"}, {file("version.h", kV12)}, "", 0,
+     updated("version.h", "1,1,1,3")},
+    {"UpperCaseHIsAPath", {"-H"}, {}, openFailure("-H"), 254, kOnlyEmptyTemporaryFile},
+    {"UpperCaseHelpIsAPath", {"--HELP"}, {}, openFailure("--HELP"), 254, kOnlyEmptyTemporaryFile},
+    {"SlashQuestionMarkIsAPath", {"/?"}, {}, openFailure("/?"), 254, kOnlyEmptyTemporaryFile},
+    {"SingleDashHelpIsAPath", {"-help"}, {}, openFailure("-help"), 254, kOnlyEmptyTemporaryFile},
+    {"EmptyPath", {""}, {}, openFailure(""), 254, kOnlyEmptyTemporaryFile},
+
+    // Updating.
+    {"Updates", {"version.h"}, {file("version.h", kV12)}, "", 0, updated("version.h", "1,1,1,3")},
+    {"TwoRunsAddTwo", {"version.h"}, {file("version.h", kV12)}, "", 0,
+     updated("version.h", "1,1,1,4"), false, 2},
+    {"RewritesAWholeHeaderAsFiveLines", {"version.h"},
+     {file("version.h", kFullV12 + "#ifndef X\n#define X 1\n#endif\n")}, "", 0,
+     updated("version.h", "1,1,1,3")},
+    {"EmptiesAnOldTemporaryFile", {"version.h"},
+     {file("version.h", kV12), file("tmpfile.txt", std::string(1000, 'x'))}, "", 0,
+     updated("version.h", "1,1,1,3")},
+    {"KeepsFieldsAndDropsTheCarriageReturn", {"version.h"},
+     {file("version.h", "#define FILEVER 2, 0 ,\"rc1\",007\r\n#define PRODUCTVER 2,0\r\n")}, "", 0,
+     updated("version.h", "2,0,\"rc1\",8")},
+    {"NoLineFeedAtAll", {"version.h"}, {file("version.h", "#define FILEVER 1,2,3,-1")}, "", 0,
+     updated("version.h", "1,2,3,0")},
+    {"ByteOrderMark", {"version.h"}, {file("version.h", "\xEF\xBB\xBF" + kV12)}, "", 0,
+     updated("version.h", "1,1,1,3")},
+    {"HeaderInAnotherFolder", {"include/version.h"},
+     {directory("include"), file("include/version.h", kV12)}, "", 0,
+     updated("include/version.h", "1,1,1,3", kIncludeFolder)},
+    {"HeaderByAbsolutePath", {"@DIR@/include/version.h"},
+     {directory("include"), file("include/version.h", kV12)}, "", 0,
+     updated("include/version.h", "1,1,1,3", kIncludeFolder)},
+    {"PathWithSpacesAndShellCharacters", {kShellPath}, {file(kShellPath, kV12)}, "", 0,
+     updated(kShellPath, "1,1,1,3")},
+    {"HeaderThroughASymlink", {"link.h"},
+     {file("version.h", kV12), symlink("link.h", "version.h")}, "", 0,
+     updated("version.h", "1,1,1,3", {{"link.h", "<symlink to version.h>"}})},
+    {"KeepsHardLinks", {"version.h"},
+     {file("version.h", kV12), hardLink("other.h", "version.h")}, "", 0,
+     updated("version.h", "1,1,1,3", {{"other.h", header("1,1,1,3")}})},
+
+    // The header not opened, or the temporary file not created.
+    {"HeaderMissing", {"version.h"}, {}, openFailure("version.h"), 254, kOnlyEmptyTemporaryFile},
+    {"HeaderMissingStillEmptiesTheTemporaryFile", {"version.h"}, {file("tmpfile.txt", "old")},
+     openFailure("version.h"), 254, kOnlyEmptyTemporaryFile},
+    {"HeaderIsADirectory", {"include"}, {directory("include")}, openFailure("include"), 254,
+     leftAsIs("include", "<directory>")},
+    {"HeaderUnreadable", {"version.h"}, {file("version.h", kV12, kNoAccess)},
+     openFailure("version.h"), 254, leftAsIs("version.h", kV12), true},
+    {"TemporaryFileIsADirectory", {"version.h"},
+     {file("version.h", kV12), directory("tmpfile.txt")}, openFailure("version.h"), 254,
+     {{"version.h", kV12}, {"tmpfile.txt", "<directory>"}}},
+    {"TemporaryFileReadOnly", {"version.h"},
+     {file("version.h", kV12), file("tmpfile.txt", "old", kReadOnly)}, openFailure("version.h"),
+     254, {{"version.h", kV12}, {"tmpfile.txt", "old"}}, true},
+    {"WorkingDirectoryNotWritable", {"version.h"},
+     {file("version.h", kV12), directory(".", kNotWritable)}, openFailure("version.h"), 254,
+     {{"version.h", kV12}}, true},
+
+    // The header is the temporary file itself: nothing may be emptied.
+    {"HeaderIsTheTemporaryFile", {"tmpfile.txt"}, {file("tmpfile.txt", kV12)},
+     openFailure("tmpfile.txt"), 254, {{"tmpfile.txt", kV12}}},
+    {"HeaderIsTheTemporaryFileByAnotherPath", {"include/../tmpfile.txt"},
+     {directory("include"), file("tmpfile.txt", kV12)}, openFailure("include/../tmpfile.txt"),
+     254, {{"include", "<directory>"}, {"tmpfile.txt", kV12}}},
+    {"HeaderIsTheTemporaryFileByAbsolutePath", {"@DIR@/tmpfile.txt"},
+     {file("tmpfile.txt", kV12)}, openFailure("@DIR@/tmpfile.txt"), 254, {{"tmpfile.txt", kV12}}},
+    {"HeaderIsASymlinkToTheTemporaryFile", {"version.h"},
+     {file("tmpfile.txt", kV12), symlink("version.h", "tmpfile.txt")}, openFailure("version.h"),
+     254, {{"tmpfile.txt", kV12}, {"version.h", "<symlink to tmpfile.txt>"}}},
+    {"TemporaryFileIsASymlinkToTheHeader", {"version.h"},
+     {file("version.h", kV12), symlink("tmpfile.txt", "version.h")}, openFailure("version.h"),
+     254, {{"version.h", kV12}, {"tmpfile.txt", "<symlink to version.h>"}}},
+    {"HeaderIsAHardLinkToTheTemporaryFile", {"version.h"},
+     {file("tmpfile.txt", kV12), hardLink("version.h", "tmpfile.txt")}, openFailure("version.h"),
+     254, {{"tmpfile.txt", kV12}, {"version.h", kV12}}},
+
+    // No version to advance.
+    {"EmptyHeader", {"version.h"}, {file("version.h", "")}, noVersion("version.h"), 252,
+     leftAsIs("version.h", "")},
+    {"EmptyFirstLine", {"version.h"}, {file("version.h", "\n" + kV12)}, noVersion("version.h"),
+     252, leftAsIs("version.h", "\n" + kV12)},
+    {"TabBeforeTheValue", {"version.h"}, {file("version.h", "#define FILEVER\t1,1,1,2\n")},
+     noVersion("version.h"), 252, leftAsIs("version.h", "#define FILEVER\t1,1,1,2\n")},
+    {"IncludeGuardFirst", {"version.h"}, {file("version.h", "#ifndef VERSION_H\n" + kV12)},
+     noVersion("version.h"), 252, leftAsIs("version.h", "#ifndef VERSION_H\n" + kV12)},
+    {"NulBeforeTheBuildNumber", {"version.h"}, {file("version.h", kNulLine)},
+     noVersion("version.h"), 252, leftAsIs("version.h", kNulLine)},
+
+    // A build number that does not fit, or would overflow.
+    {"BuildNumberTooLarge", {"version.h"}, {file("version.h", "#define FILEVER 1,1,1,2147483648\n")},
+     outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,2147483648\n")},
+    {"BuildNumberTooSmall", {"version.h"}, {file("version.h", "#define FILEVER 1,1,1,-9999999999\n")},
+     outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,-9999999999\n")},
+    {"BuildNumberAtTheTop", {"version.h"}, {file("version.h", "#define FILEVER 1,1,1,2147483647\n")},
+     outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,2147483647\n")},
+    {"BuildNumberJustBelowTheTop", {"version.h"},
+     {file("version.h", "#define FILEVER 1,1,1,2147483646\n")}, "", 0,
+     updated("version.h", "1,1,1,2147483647")},
+
+    // The new header cannot be written: a full disk.
+    {"TemporaryFileOnAFullDisk", {"version.h"},
+     {file("version.h", kV12), symlink("tmpfile.txt", "/dev/full")}, kWriteFailure, 252,
+     {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/full>"}}},
+
+    // The copy over the header fails; the new header waits in tmpfile.txt.
+    {"HeaderReadOnly", {"version.h"}, {file("version.h", kV12, kReadOnly)},
+     copyFailure("version.h"), 253, {{"version.h", kV12}, {"tmpfile.txt", header("1,1,1,3")}},
+     true},
+};
+// clang-format on
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t pos = text.find(from); pos != std::string::npos;
+       pos = text.find(from, pos + to.size())) {
+    text.replace(pos, from.size(), to);
+  }
+  return text;
+}
+
+// The tool as an unprivileged user can run it: a copy outside the build
+// tree, whose folders that user may not be able to enter.
+fs::path toolForUnprivilegedUser() {
+  static const fs::path copy = [] {
+    const fs::path dir = makeTemporaryDirectory();
+    fs::permissions(dir, kNotWritable);
+    fs::copy_file(kQuorbel, dir / kQuorbel.filename());
+    return dir / kQuorbel.filename();
+  }();
+  return copy;
+}
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const EndToEndCase& c, std::ostream* out) { *out << c.name; }
+
+// A fresh working directory per test, removed afterwards.
+class WorkingDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workingDirectory_ = makeTemporaryDirectory();
+    // Open to all, so that an unprivileged run may create tmpfile.txt.
+    fs::permissions(workingDirectory_, kOpenToAll);
+  }
+
+  void TearDown() override {
+    // Permissions a case set must not stop the clean-up of a non-root run.
+    fs::permissions(workingDirectory_, kOpenToAll);
+    for (const auto& entry : fs::recursive_directory_iterator(workingDirectory_)) {
+      if (!entry.is_symlink()) fs::permissions(entry.path(), kOpenToAll);
+    }
+    fs::remove_all(workingDirectory_);
+  }
+
+  std::string substituted(const std::string& text) const {
+    return replaceAll(text, "@DIR@", workingDirectory_.string());
+  }
+
+  void arrange(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries) {
+      const fs::path path = workingDirectory_ / entry.path;
+      switch (entry.kind) {
+        case Entry::kFile:
+          writeFile(path, entry.content);
+          break;
+        case Entry::kDirectory:
+          fs::create_directories(path);
+          break;
+        case Entry::kSymlink:
+          fs::create_symlink(entry.content, path);
+          break;
+        case Entry::kHardLink:
+          fs::create_hard_link(workingDirectory_ / entry.content, path);
+          break;
+      }
+    }
+    // Last, so that a read-only folder can still be filled first.
+    for (const Entry& entry : entries) {
+      if (entry.perms != fs::perms::unknown) {
+        fs::permissions(workingDirectory_ / entry.path, entry.perms);
+      }
+    }
+  }
+
+  fs::path workingDirectory_;
+};
+
+class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<EndToEndCase> {
+ protected:
+  std::vector<std::string> command(const EndToEndCase& c) const {
+    std::vector<std::string> command;
+    if (c.unprivileged && runningAsRoot()) {
+      command = unprivilegedPrefix();
+      command.push_back(toolForUnprivilegedUser().string());
+    } else {
+      command.push_back(kQuorbel.string());
+    }
+    for (const std::string& argument : c.arguments) command.push_back(substituted(argument));
+    return command;
+  }
+};
+
+TEST_P(EndToEnd, Run) {
+  const EndToEndCase& c = GetParam();
+  arrange(c.before);
+  for (int run = 1; run <= c.runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const ToolRun result = runTool(command(c), workingDirectory_);
+    EXPECT_EQ(result.standardOutput, substituted(c.output));
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.exitStatus, c.status);
+  }
+  EXPECT_EQ(snapshot(workingDirectory_), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quorbel, EndToEnd, ::testing::ValuesIn(kCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST_F(WorkingDirectory, CopyKeepsTheHeadersPermissionsOwnerAndLinks) {
+  arrange({file("version.h", kV12,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read),
+           hardLink("other.h", "version.h")});
+  const fs::path headerPath = workingDirectory_ / "version.h";
+  if (runningAsRoot()) {
+    ASSERT_EQ(chown(headerPath.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(headerPath.c_str(), &before), 0);
+
+  const ToolRun result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+
+  struct stat after {};
+  ASSERT_EQ(stat(headerPath.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2U);
+  EXPECT_EQ(readWholeFile(workingDirectory_ / "other.h"), header("1,1,1,3"));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "tool_run.h"
+
+namespace {
+
+std::string readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+[[noreturn]] void execInChild(const std::vector<std::string>& command,
+                              const std::filesystem::path& workingDirectory,
+                              const std::filesystem::path& outPath,
+                              const std::filesystem::path& errPath) {
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+      chdir(workingDirectory.c_str()) != 0) {
+    _exit(127);
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& command,
+                const std::filesystem::path& workingDirectory) {
+  // The captures live outside the working directory, so that they are not
+  // among the files the run leaves there.
+  const std::filesystem::path captureDir = makeTemporaryDirectory();
+  const auto outPath = captureDir / "stdout";
+  const auto errPath = captureDir / "stderr";
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) execInChild(command, workingDirectory, outPath, errPath);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+  ToolRun run;
+  run.standardOutput = readWholeFile(outPath);
+  run.standardError = readWholeFile(errPath);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::filesystem::remove_all(captureDir);
+  return run;
+}
+
+std::filesystem::path makeTemporaryDirectory() {
+  std::string name = (std::filesystem::temp_directory_path() / "quorbel-test-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return name;
+}
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+std::vector<std::string> unprivilegedPrefix() {
+  if (!runningAsRoot()) return {};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
