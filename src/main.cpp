@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -75,19 +75,31 @@ bool readFirstLine(std::istream& header, std::string& firstLine) {
 // Replaces the header's content with the temporary file's. The header file
 // itself stays, so it keeps its permissions, owner and hard links, and a
 // read-only header makes the copy fail.
+//
+// The new bytes go over the old ones from the start, and only then is the
+// file cut to its new length: a run killed at any point leaves a header that
+// begins with either its old first line or the complete new header, never an
+// empty one.
 bool copyTemporaryFileOverHeader(const std::string& headerPath) {
   std::ifstream source(kTemporaryFileName, std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(source)),
-                            std::istreambuf_iterator<char>());
-  if (source.bad() || !source.is_open()) return false;
-  std::ofstream target(headerPath, std::ios::binary | std::ios::trunc);
+  // Copying through a stream turns a read error into a failed state, where
+  // reading the buffer directly would throw.
+  std::ostringstream copy;
+  copy << source.rdbuf();
+  if (!source.is_open() || copy.fail()) return false;
+  const std::string content = copy.str();
+  std::fstream target(headerPath, std::ios::in | std::ios::out | std::ios::binary);
   target.write(content.data(), static_cast<std::streamsize>(content.size()));
   target.close();
-  return !target.fail();
+  if (target.fail()) return false;
+  std::error_code error;
+  std::filesystem::resize_file(headerPath, content.size(), error);
+  return !error;
 }
 
 }  // namespace
 
+// cppcheck-suppress constParameter ; the standard fixes main's signature
 int main(int argc, char* argv[]) {
   if (argc < 2) {
     std::cout << "Missing arguments\n";
