@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // The path of the executable under test, given by the build.
 const fs::path kQuorbel = QUORBEL_EXECUTABLE;
@@ -83,7 +86,9 @@ using Snapshot = std::map<std::string, std::string>;
 
 std::string readWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 Snapshot snapshot(const fs::path& root) {
@@ -125,7 +130,24 @@ const std::string kFullV12 =
     "#define FILEVER        1,1,1,2\n#define PRODUCTVER     1,1,1,2\n"
     "#define STRFILEVER     \"1,1,1,2\\0\"\n#define STRPRODUCTVER  \"1,1,1,2\\0\"\n\n";
 const std::string kShellPath = "my version $(touch pwned) `touch pwned2` 'a';&|*.h";
-const std::string kNulLine("#define FILEVER 1,1,1\0,2\n", 26);
+const std::string kNulLine = "#define FILEVER 1,1,1\0,2\n"s;
+const std::string kNulBytes(4096, '\0');
+// "@64MiB@" in a case stands for 64 MiB of "x", made only when the case runs.
+const std::string k64MiB = "@64MiB@";
+// A version, then a first line that goes on for 64 MiB.
+const std::string kHugeFirstLine = "#define FILEVER 1,2,3,4," + k64MiB + "\n";
+// A first line of 64 MiB with only one token.
+const std::string kHugeToken = "#define" + k64MiB + "\n" + kV12;
+
+// Bytes that look like a binary file, the same on every run and platform:
+// mt19937's output is fixed by the standard.
+std::string binaryBytes(std::size_t size) {
+  std::mt19937 generator(2026);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same bytes every run
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(generator() & 0xFF));
+  return bytes;
+}
+const std::string kBinary = binaryBytes(4096);
 
 // After a successful run: the header at `path` and tmpfile.txt both hold the
 // new header; `others` are the rest of the working directory.
@@ -242,6 +264,15 @@ const std::vector<EndToEndCase> kCases = {
     {"NulBeforeTheBuildNumber", {"version.h"}, {file("version.h", kNulLine)},
      noVersion("version.h"), 252, leftAsIs("version.h", kNulLine)},
 
+    {"BinaryBytes", {"version.h"}, {file("version.h", kBinary)}, noVersion("version.h"), 252,
+     leftAsIs("version.h", kBinary)},
+    {"NulBytesOnly", {"version.h"}, {file("version.h", kNulBytes)}, noVersion("version.h"), 252,
+     leftAsIs("version.h", kNulBytes)},
+    {"HugeFirstLineWithoutVersion", {"version.h"}, {file("version.h", kHugeToken)},
+     noVersion("version.h"), 252, leftAsIs("version.h", kHugeToken)},
+    {"HugeFirstLineAfterTheVersion", {"version.h"}, {file("version.h", kHugeFirstLine)}, "", 0,
+     updated("version.h", "1,2,3,5")},
+
     // A build number that does not fit, or would overflow.
     {"BuildNumberTooLarge", {"version.h"}, {file("version.h", "#define FILEVER 1,1,1,2147483648\n")},
      outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,2147483648\n")},
@@ -274,19 +305,43 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 // The tool as an unprivileged user can run it: a copy outside the build
-// tree, whose folders that user may not be able to enter.
+// tree, whose folders that user may not be able to enter. Removed when the
+// tests end.
+class UnprivilegedToolCopy {
+ public:
+  UnprivilegedToolCopy() : dir_(makeTemporaryDirectory()) {
+    fs::copy_file(kQuorbel, path());
+    fs::permissions(dir_, kNotWritable);
+  }
+  UnprivilegedToolCopy(const UnprivilegedToolCopy&) = delete;
+  UnprivilegedToolCopy& operator=(const UnprivilegedToolCopy&) = delete;
+  ~UnprivilegedToolCopy() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  fs::path path() const { return dir_ / kQuorbel.filename(); }
+
+ private:
+  fs::path dir_;
+};
+
 fs::path toolForUnprivilegedUser() {
-  static const fs::path copy = [] {
-    const fs::path dir = makeTemporaryDirectory();
-    fs::permissions(dir, kNotWritable);
-    fs::copy_file(kQuorbel, dir / kQuorbel.filename());
-    return dir / kQuorbel.filename();
-  }();
-  return copy;
+  static const UnprivilegedToolCopy copy;
+  return copy.path();
 }
 
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const EndToEndCase& c, std::ostream* out) { *out << c.name; }
+
+// A command that the tool runs under, such as valgrind, from the environment
+// variable QUORBEL_TEST_WRAPPER: words separated by spaces.
+std::vector<std::string> toolWrapper() {
+  const char* wrapper = std::getenv("QUORBEL_TEST_WRAPPER");  // NOLINT(concurrency-mt-unsafe)
+  std::vector<std::string> words;
+  std::istringstream in(wrapper == nullptr ? "" : wrapper);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
 // A fresh working directory per test, removed afterwards.
 class WorkingDirectory : public ::testing::Test {
@@ -307,7 +362,9 @@ class WorkingDirectory : public ::testing::Test {
   }
 
   std::string substituted(const std::string& text) const {
-    return replaceAll(text, "@DIR@", workingDirectory_.string());
+    std::string result = replaceAll(text, "@DIR@", workingDirectory_.string());
+    if (result.find(k64MiB) == std::string::npos) return result;
+    return replaceAll(result, k64MiB, std::string(std::size_t{64} << 20, 'x'));
   }
 
   void arrange(const std::vector<Entry>& entries) {
@@ -315,7 +372,7 @@ class WorkingDirectory : public ::testing::Test {
       const fs::path path = workingDirectory_ / entry.path;
       switch (entry.kind) {
         case Entry::kFile:
-          writeFile(path, entry.content);
+          writeFile(path, substituted(entry.content));
           break;
         case Entry::kDirectory:
           fs::create_directories(path);
@@ -342,13 +399,11 @@ class WorkingDirectory : public ::testing::Test {
 class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<EndToEndCase> {
  protected:
   std::vector<std::string> command(const EndToEndCase& c) const {
-    std::vector<std::string> command;
-    if (c.unprivileged && runningAsRoot()) {
-      command = unprivilegedPrefix();
-      command.push_back(toolForUnprivilegedUser().string());
-    } else {
-      command.push_back(kQuorbel.string());
-    }
+    const bool dropRights = c.unprivileged && runningAsRoot();
+    std::vector<std::string> command = dropRights ? unprivilegedPrefix() : std::vector<std::string>{};
+    const std::vector<std::string> wrapper = toolWrapper();
+    command.insert(command.end(), wrapper.begin(), wrapper.end());
+    command.push_back(dropRights ? toolForUnprivilegedUser().string() : kQuorbel.string());
     for (const std::string& argument : c.arguments) command.push_back(substituted(argument));
     return command;
   }
@@ -364,7 +419,9 @@ TEST_P(EndToEnd, Run) {
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(result.exitStatus, c.status);
   }
-  EXPECT_EQ(snapshot(workingDirectory_), c.after);
+  Snapshot expected;
+  for (const auto& [path, content] : c.after) expected[path] = substituted(content);
+  EXPECT_EQ(snapshot(workingDirectory_), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quorbel, EndToEnd, ::testing::ValuesIn(kCases),

@@ -27,6 +27,7 @@ std::string readWholeFile(const std::filesystem::path& path) {
     _exit(127);
   }
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
