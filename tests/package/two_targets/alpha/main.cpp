@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "version.h"
+
+int main() { return std::puts(STRFILEVER) < 0; }

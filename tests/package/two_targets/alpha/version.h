@@ -1,0 +1,1 @@
+#define FILEVER        1,0,0,0
