@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 
 cmake --preset ci-clang >/dev/null
 cmake --preset fuzz >/dev/null
-clang-tidy --quiet -p build/ci-clang src/*.cpp tests/*.cpp
+# The Windows half of the test platform needs Windows headers, which clang on
+# Linux does not have; cppcheck below still reads it.
+clang-tidy --quiet -p build/ci-clang src/*.cpp \
+  $(ls tests/*.cpp | grep -v test_platform_windows.cpp)
 clang-tidy --quiet -p build/fuzz fuzz/*.cpp
 
 # useStlAlgorithm would turn short, plain loops into std::transform calls.

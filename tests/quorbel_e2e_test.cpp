@@ -2,8 +2,6 @@
 // per case, checked byte for byte: standard output, standard error, exit
 // status, and every file the directory holds afterwards.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_run.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -24,29 +22,33 @@ using namespace std::string_literals;
 // The path of the executable under test, given by the build.
 const fs::path kQuorbel = QUORBEL_EXECUTABLE;
 
-const std::string kUsage = " Usage: Quorbel <path to version .h file>\n ";
-const std::string kMissing = "Missing arguments\n" + kUsage;
+// The tool's text output and the files it writes end their lines with the
+// platform's line end.
+const std::string kEnd = kLineEnd;
+
+const std::string kUsage = " Usage: Quorbel <path to version .h file>" + kEnd + " ";
+const std::string kMissing = "Missing arguments" + kEnd + kUsage;
 
 std::string openFailure(const std::string& path) {
-  return "Ooops! Something went wrong!\nEither failed to open " + path +
-         " or failed to create tmpfile.txt\n";
+  return "Ooops! Something went wrong!" + kEnd + "Either failed to open " + path +
+         " or failed to create tmpfile.txt" + kEnd;
 }
 std::string copyFailure(const std::string& path) {
-  return "Something went wrong when copying tmpfile.txt to " + path + "\n";
+  return "Something went wrong when copying tmpfile.txt to " + path + kEnd;
 }
 std::string noVersion(const std::string& path) {
-  return "No version found in the first line of " + path + "\n";
+  return "No version found in the first line of " + path + kEnd;
 }
 std::string outOfRange(const std::string& path) {
-  return "The build number in " + path + " is out of range\n";
+  return "The build number in " + path + " is out of range" + kEnd;
 }
-const std::string kWriteFailure = "Something went wrong when writing tmpfile.txt\n";
+const std::string kWriteFailure = "Something went wrong when writing tmpfile.txt" + kEnd;
 
 // The header as the tool writes it, for a version text such as "1,1,1,3".
 std::string header(const std::string& version) {
-  return "#define FILEVER        " + version + "\n" + "#define PRODUCTVER     " + version + "\n" +
-         "#define STRFILEVER     \"" + version + "\\0\"\n" + "#define STRPRODUCTVER  \"" + version +
-         "\\0\"\n" + "\n";
+  return "#define FILEVER        " + version + kEnd + "#define PRODUCTVER     " + version + kEnd +
+         "#define STRFILEVER     \"" + version + "\\0\"" + kEnd + "#define STRPRODUCTVER  \"" +
+         version + "\\0\"" + kEnd + kEnd;
 }
 
 constexpr fs::perms kReadWrite =
@@ -120,7 +122,10 @@ struct EndToEndCase {
   int status;  // as a shell sees it
   Snapshot after;
   // Run as a user whom file permissions stop, even when the tests run as root.
-  bool unprivileged = false;
+  // Cases that need more than any file system offers. A case that needs
+  // POSIX permissions runs as a user whom they stop, even when the tests run
+  // as root.
+  enum Needs { kAnyFileSystem, kPosixPermissions, kSymlinks, kDevFull } needs = kAnyFileSystem;
   // How many times the same command runs; each run must give `output` and `status`.
   int runs = 1;
 };
@@ -129,7 +134,8 @@ const std::string kV12 = "#define FILEVER        1,1,1,2\n";
 const std::string kFullV12 =
     "#define FILEVER        1,1,1,2\n#define PRODUCTVER     1,1,1,2\n"
     "#define STRFILEVER     \"1,1,1,2\\0\"\n#define STRPRODUCTVER  \"1,1,1,2\\0\"\n\n";
-const std::string kShellPath = "my version $(touch pwned) `touch pwned2` 'a';&|*.h";
+// Characters that a shell or cmd.exe would act on, all valid in a Windows file name.
+const std::string kShellPath = "my version $(touch pwned) `touch pwned2` 'a';&^%PATH%!.h";
 const std::string kNulLine = "#define FILEVER 1,1,1\0,2\n"s;
 const std::string kNulBytes(4096, '\0');
 // "@64MiB@" in a case stands for 64 MiB of "x", made only when the case runs.
@@ -187,7 +193,7 @@ const std::vector<EndToEndCase> kCases = {
     // Updating.
     {"Updates", {"version.h"}, {file("version.h", kV12)}, "", 0, updated("version.h", "1,1,1,3")},
     {"TwoRunsAddTwo", {"version.h"}, {file("version.h", kV12)}, "", 0,
-     updated("version.h", "1,1,1,4"), false, 2},
+     updated("version.h", "1,1,1,4"), EndToEndCase::kAnyFileSystem, 2},
     {"RewritesAWholeHeaderAsFiveLines", {"version.h"},
      {file("version.h", kFullV12 + "#ifndef X\n#define X 1\n#endif\n")}, "", 0,
      updated("version.h", "1,1,1,3")},
@@ -211,7 +217,8 @@ const std::vector<EndToEndCase> kCases = {
      updated(kShellPath, "1,1,1,3")},
     {"HeaderThroughASymlink", {"link.h"},
      {file("version.h", kV12), symlink("link.h", "version.h")}, "", 0,
-     updated("version.h", "1,1,1,3", {{"link.h", "<symlink to version.h>"}})},
+     updated("version.h", "1,1,1,3", {{"link.h", "<symlink to version.h>"}}),
+     EndToEndCase::kSymlinks},
     {"KeepsHardLinks", {"version.h"},
      {file("version.h", kV12), hardLink("other.h", "version.h")}, "", 0,
      updated("version.h", "1,1,1,3", {{"other.h", header("1,1,1,3")}})},
@@ -223,16 +230,16 @@ const std::vector<EndToEndCase> kCases = {
     {"HeaderIsADirectory", {"include"}, {directory("include")}, openFailure("include"), 254,
      leftAsIs("include", "<directory>")},
     {"HeaderUnreadable", {"version.h"}, {file("version.h", kV12, kNoAccess)},
-     openFailure("version.h"), 254, leftAsIs("version.h", kV12), true},
+     openFailure("version.h"), 254, leftAsIs("version.h", kV12), EndToEndCase::kPosixPermissions},
     {"TemporaryFileIsADirectory", {"version.h"},
      {file("version.h", kV12), directory("tmpfile.txt")}, openFailure("version.h"), 254,
      {{"version.h", kV12}, {"tmpfile.txt", "<directory>"}}},
     {"TemporaryFileReadOnly", {"version.h"},
      {file("version.h", kV12), file("tmpfile.txt", "old", kReadOnly)}, openFailure("version.h"),
-     254, {{"version.h", kV12}, {"tmpfile.txt", "old"}}, true},
+     254, {{"version.h", kV12}, {"tmpfile.txt", "old"}}, EndToEndCase::kPosixPermissions},
     {"WorkingDirectoryNotWritable", {"version.h"},
      {file("version.h", kV12), directory(".", kNotWritable)}, openFailure("version.h"), 254,
-     {{"version.h", kV12}}, true},
+     {{"version.h", kV12}}, EndToEndCase::kPosixPermissions},
 
     // The header is the temporary file itself: nothing may be emptied.
     {"HeaderIsTheTemporaryFile", {"tmpfile.txt"}, {file("tmpfile.txt", kV12)},
@@ -244,10 +251,12 @@ const std::vector<EndToEndCase> kCases = {
      {file("tmpfile.txt", kV12)}, openFailure("@DIR@/tmpfile.txt"), 254, {{"tmpfile.txt", kV12}}},
     {"HeaderIsASymlinkToTheTemporaryFile", {"version.h"},
      {file("tmpfile.txt", kV12), symlink("version.h", "tmpfile.txt")}, openFailure("version.h"),
-     254, {{"tmpfile.txt", kV12}, {"version.h", "<symlink to tmpfile.txt>"}}},
+     254, {{"tmpfile.txt", kV12}, {"version.h", "<symlink to tmpfile.txt>"}},
+     EndToEndCase::kSymlinks},
     {"TemporaryFileIsASymlinkToTheHeader", {"version.h"},
      {file("version.h", kV12), symlink("tmpfile.txt", "version.h")}, openFailure("version.h"),
-     254, {{"version.h", kV12}, {"tmpfile.txt", "<symlink to version.h>"}}},
+     254, {{"version.h", kV12}, {"tmpfile.txt", "<symlink to version.h>"}},
+     EndToEndCase::kSymlinks},
     {"HeaderIsAHardLinkToTheTemporaryFile", {"version.h"},
      {file("tmpfile.txt", kV12), hardLink("version.h", "tmpfile.txt")}, openFailure("version.h"),
      254, {{"tmpfile.txt", kV12}, {"version.h", kV12}}},
@@ -287,12 +296,12 @@ const std::vector<EndToEndCase> kCases = {
     // The new header cannot be written: a full disk.
     {"TemporaryFileOnAFullDisk", {"version.h"},
      {file("version.h", kV12), symlink("tmpfile.txt", "/dev/full")}, kWriteFailure, 252,
-     {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/full>"}}},
+     {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/full>"}}, EndToEndCase::kDevFull},
 
     // The copy over the header fails; the new header waits in tmpfile.txt.
     {"HeaderReadOnly", {"version.h"}, {file("version.h", kV12, kReadOnly)},
      copyFailure("version.h"), 253, {{"version.h", kV12}, {"tmpfile.txt", header("1,1,1,3")}},
-     true},
+     EndToEndCase::kPosixPermissions},
 };
 // clang-format on
 
@@ -399,7 +408,7 @@ class WorkingDirectory : public ::testing::Test {
 class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<EndToEndCase> {
  protected:
   std::vector<std::string> command(const EndToEndCase& c) const {
-    const bool dropRights = c.unprivileged && runningAsRoot();
+    const bool dropRights = c.needs == EndToEndCase::kPosixPermissions && runningAsRoot();
     std::vector<std::string> command = dropRights ? unprivilegedPrefix() : std::vector<std::string>{};
     const std::vector<std::string> wrapper = toolWrapper();
     command.insert(command.end(), wrapper.begin(), wrapper.end());
@@ -409,8 +418,20 @@ class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<E
   }
 };
 
+// Why this system cannot run a case, or nullptr where it can.
+const char* whyNotHere(EndToEndCase::Needs needs) {
+  switch (needs) {
+    case EndToEndCase::kPosixPermissions: return kWithoutPosixPermissions;
+    case EndToEndCase::kSymlinks: return kWithoutSymlinks;
+    case EndToEndCase::kDevFull: return kWithoutDevFull;
+    case EndToEndCase::kAnyFileSystem: break;
+  }
+  return nullptr;
+}
+
 TEST_P(EndToEnd, Run) {
   const EndToEndCase& c = GetParam();
+  if (const char* why = whyNotHere(c.needs)) GTEST_SKIP() << why;
   arrange(c.before);
   for (int run = 1; run <= c.runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -428,26 +449,20 @@ INSTANTIATE_TEST_SUITE_P(Quorbel, EndToEnd, ::testing::ValuesIn(kCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(WorkingDirectory, CopyKeepsTheHeadersPermissionsOwnerAndLinks) {
+  if (kWithoutPosixPermissions != nullptr) GTEST_SKIP() << kWithoutPosixPermissions;
   arrange({file("version.h", kV12,
                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read),
            hardLink("other.h", "version.h")});
   const fs::path headerPath = workingDirectory_ / "version.h";
-  if (runningAsRoot()) {
-    ASSERT_EQ(chown(headerPath.c_str(), 65534, 65534), 0);
-  }
-  struct stat before {};
-  ASSERT_EQ(stat(headerPath.c_str(), &before), 0);
+  giveToUnprivilegedUser(headerPath);
+  const FileIdentity before = identityOf(headerPath);
+  ASSERT_EQ(before.links, 2U);
 
   const ToolRun result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
   ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
 
-  struct stat after {};
-  ASSERT_EQ(stat(headerPath.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(after.st_uid, before.st_uid);
-  EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_nlink, 2U);
+  EXPECT_EQ(identityOf(headerPath), before);
+  EXPECT_EQ(readWholeFile(headerPath), header("1,1,1,3"));
   EXPECT_EQ(readWholeFile(workingDirectory_ / "other.h"), header("1,1,1,3"));
 }
 

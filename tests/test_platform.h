@@ -1,8 +1,12 @@
-// Runs a program the way a build step does and captures what it leaves
-// behind: its standard output, standard error and exit status.
-#ifndef QUORBEL_TESTS_TOOL_RUN_H
-#define QUORBEL_TESTS_TOOL_RUN_H
+// What the end-to-end tests need from the system they run on: running a
+// program as a build step does and capturing what it leaves behind, fresh
+// directories, and the file rights and owners that only POSIX systems have.
+// One implementation per platform: test_platform_posix.cpp and
+// test_platform_windows.cpp.
+#ifndef QUORBEL_TESTS_TEST_PLATFORM_H
+#define QUORBEL_TESTS_TEST_PLATFORM_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,7 +14,7 @@
 struct ToolRun {
   std::string standardOutput;
   std::string standardError;
-  // As a shell sees it: 0 to 255.
+  // As a POSIX shell sees it: 0 to 255.
   int exitStatus = -1;
 };
 
@@ -22,6 +26,19 @@ ToolRun runTool(const std::vector<std::string>& command,
 // A new, empty directory that only this process uses.
 std::filesystem::path makeTemporaryDirectory();
 
+// The line end that text files and standard output get here.
+extern const char* const kLineEnd;
+
+// Why this system cannot show POSIX permissions and owners, or nullptr
+// where it can.
+extern const char* const kWithoutPosixPermissions;
+
+// Why the tests cannot make symbolic links here, or nullptr where they can.
+extern const char* const kWithoutSymlinks;
+
+// Why this system has no /dev/full to stand for a full disk, or nullptr.
+extern const char* const kWithoutDevFull;
+
 // Whether the tests run with rights that file permissions do not limit.
 bool runningAsRoot();
 
@@ -30,4 +47,22 @@ bool runningAsRoot();
 // tests already run unprivileged.
 std::vector<std::string> unprivilegedPrefix();
 
-#endif  // QUORBEL_TESTS_TOOL_RUN_H
+// What must survive a file's content being replaced (POSIX systems only).
+struct FileIdentity {
+  std::uint64_t inode = 0;
+  std::uint64_t links = 0;
+  unsigned mode = 0;
+  unsigned owner = 0;
+  unsigned group = 0;
+  bool operator==(const FileIdentity& other) const {
+    return inode == other.inode && links == other.links && mode == other.mode &&
+           owner == other.owner && group == other.group;
+  }
+};
+FileIdentity identityOf(const std::filesystem::path& path);
+
+// Makes the unprivileged user of unprivilegedPrefix() own the file (when
+// running as root; otherwise the file stays the current user's).
+void giveToUnprivilegedUser(const std::filesystem::path& path);
+
+#endif  // QUORBEL_TESTS_TEST_PLATFORM_H

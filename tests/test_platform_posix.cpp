@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "tool_run.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -62,9 +63,33 @@ std::filesystem::path makeTemporaryDirectory() {
   return name;
 }
 
+const char* const kLineEnd = "\n";
+const char* const kWithoutPosixPermissions = nullptr;
+const char* const kWithoutSymlinks = nullptr;
+const char* const kWithoutDevFull = nullptr;
+
+namespace {
+// The user and group "nobody" and "nogroup".
+constexpr uid_t kUnprivilegedUser = 65534;
+constexpr gid_t kUnprivilegedGroup = 65534;
+}  // namespace
+
 bool runningAsRoot() { return geteuid() == 0; }
 
 std::vector<std::string> unprivilegedPrefix() {
   if (!runningAsRoot()) return {};
-  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  return {"setpriv", "--reuid=" + std::to_string(kUnprivilegedUser),
+          "--regid=" + std::to_string(kUnprivilegedGroup), "--clear-groups", "--"};
+}
+
+FileIdentity identityOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path.string());
+  return {info.st_ino, info.st_nlink, info.st_mode, info.st_uid, info.st_gid};
+}
+
+void giveToUnprivilegedUser(const std::filesystem::path& path) {
+  if (runningAsRoot() && chown(path.c_str(), kUnprivilegedUser, kUnprivilegedGroup) != 0) {
+    throw std::runtime_error("cannot chown " + path.string());
+  }
 }
