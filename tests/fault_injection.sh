@@ -38,8 +38,8 @@ count_calls() {
   grep -c "^[0-9]* *$2(" "$work/trace" || true
 }
 
-check_run() {  # old header, what was injected, status, stdout, stderr
-  local dir=$work/run old=$1 what=$2 status=$3 out=$4 err=$5 line
+check_run() {  # what was injected, status, stdout, stderr
+  local dir=$work/run what=$1 status=$2 out=$3 err=$4 line
   line=$(first_line "$dir/version.h")
   faults=$((faults + 1))
   [[ -n ${VERBOSE:-} ]] && echo "$what: status $status, output '$out', errors '$err'"
@@ -75,7 +75,7 @@ for old in "${old_headers[@]}"; do
             -e inject="$syscall:$fault:when=$n" "$quorbel" version.h) \
             >"$work/stdout" 2>"$work/stderr"; } 2>/dev/null
         status=$?
-        check_run "$old" "$fault at $syscall call $n" "$status" \
+        check_run "$fault at $syscall call $n" "$status" \
           "$(cat "$work/stdout")" "$(cat "$work/stderr")"
       done
     done

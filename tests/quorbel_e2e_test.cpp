@@ -93,6 +93,25 @@ std::string readWholeFile(const fs::path& path) {
   return content.str();
 }
 
+struct ToolRun {
+  std::string standardOutput;
+  std::string standardError;
+  int exitStatus = -1;  // as a POSIX shell sees it
+};
+
+ToolRun runTool(const std::vector<std::string>& command, const fs::path& workingDirectory) {
+  // The captures live outside the working directory, so that they are not
+  // among the files the run leaves there.
+  const fs::path captureDir = makeTemporaryDirectory();
+  ToolRun run;
+  run.exitStatus =
+      runCapturing(command, workingDirectory, captureDir / "stdout", captureDir / "stderr");
+  run.standardOutput = readWholeFile(captureDir / "stdout");
+  run.standardError = readWholeFile(captureDir / "stderr");
+  fs::remove_all(captureDir);
+  return run;
+}
+
 Snapshot snapshot(const fs::path& root) {
   Snapshot result;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
@@ -121,7 +140,6 @@ struct EndToEndCase {
   std::string output;
   int status;  // as a shell sees it
   Snapshot after;
-  // Run as a user whom file permissions stop, even when the tests run as root.
   // Cases that need more than any file system offers. A case that needs
   // POSIX permissions runs as a user whom they stop, even when the tests run
   // as root.
@@ -409,7 +427,8 @@ class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<E
  protected:
   std::vector<std::string> command(const EndToEndCase& c) const {
     const bool dropRights = c.needs == EndToEndCase::kPosixPermissions && runningAsRoot();
-    std::vector<std::string> command = dropRights ? unprivilegedPrefix() : std::vector<std::string>{};
+    std::vector<std::string> command =
+        dropRights ? unprivilegedPrefix() : std::vector<std::string>{};
     const std::vector<std::string> wrapper = toolWrapper();
     command.insert(command.end(), wrapper.begin(), wrapper.end());
     command.push_back(dropRights ? toolForUnprivilegedUser().string() : kQuorbel.string());
@@ -421,10 +440,14 @@ class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<E
 // Why this system cannot run a case, or nullptr where it can.
 const char* whyNotHere(EndToEndCase::Needs needs) {
   switch (needs) {
-    case EndToEndCase::kPosixPermissions: return kWithoutPosixPermissions;
-    case EndToEndCase::kSymlinks: return kWithoutSymlinks;
-    case EndToEndCase::kDevFull: return kWithoutDevFull;
-    case EndToEndCase::kAnyFileSystem: break;
+    case EndToEndCase::kPosixPermissions:
+      return kWithoutPosixPermissions;
+    case EndToEndCase::kSymlinks:
+      return kWithoutSymlinks;
+    case EndToEndCase::kDevFull:
+      return kWithoutDevFull;
+    case EndToEndCase::kAnyFileSystem:
+      break;
   }
   return nullptr;
 }

@@ -1,7 +1,6 @@
 // What the end-to-end tests need from the system they run on: running a
-// program as a build step does and capturing what it leaves behind, fresh
-// directories, and the file rights and owners that only POSIX systems have.
-// One implementation per platform: test_platform_posix.cpp and
+// program as a build step does, fresh directories, and the file rights and owners that only POSIX
+// systems have. One implementation per platform: test_platform_posix.cpp and
 // test_platform_windows.cpp.
 #ifndef QUORBEL_TESTS_TEST_PLATFORM_H
 #define QUORBEL_TESTS_TEST_PLATFORM_H
@@ -11,17 +10,13 @@
 #include <string>
 #include <vector>
 
-struct ToolRun {
-  std::string standardOutput;
-  std::string standardError;
-  // As a POSIX shell sees it: 0 to 255.
-  int exitStatus = -1;
-};
-
 // Runs command[0] with the rest as its arguments, in `workingDirectory`,
-// without a shell, so the arguments reach the program byte for byte.
-ToolRun runTool(const std::vector<std::string>& command,
-                const std::filesystem::path& workingDirectory);
+// without a shell, so the arguments reach the program byte for byte. Its
+// standard output and error go to the files `outPath` and `errPath`.
+// Returns its exit status as a POSIX shell sees it: 0 to 255.
+int runCapturing(const std::vector<std::string>& command,
+                 const std::filesystem::path& workingDirectory,
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath);
 
 // A new, empty directory that only this process uses.
 std::filesystem::path makeTemporaryDirectory();

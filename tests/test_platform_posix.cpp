@@ -4,18 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "test_platform.h"
 
 namespace {
-
-std::string readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 [[noreturn]] void execInChild(const std::vector<std::string>& command,
                               const std::filesystem::path& workingDirectory,
@@ -37,24 +30,15 @@ std::string readWholeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& command,
-                const std::filesystem::path& workingDirectory) {
-  // The captures live outside the working directory, so that they are not
-  // among the files the run leaves there.
-  const std::filesystem::path captureDir = makeTemporaryDirectory();
-  const auto outPath = captureDir / "stdout";
-  const auto errPath = captureDir / "stderr";
+int runCapturing(const std::vector<std::string>& command,
+                 const std::filesystem::path& workingDirectory,
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) execInChild(command, workingDirectory, outPath, errPath);
   int status = 0;
   if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
-  ToolRun run;
-  run.standardOutput = readWholeFile(outPath);
-  run.standardError = readWholeFile(errPath);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::filesystem::remove_all(captureDir);
-  return run;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::filesystem::path makeTemporaryDirectory() {

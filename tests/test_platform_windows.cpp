@@ -1,19 +1,10 @@
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "test_platform.h"
 
 namespace {
-
-std::string readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // Quotes one argument so that the C runtime's parsing of the command line
 // gives it back unchanged, whatever spaces, quotes and backslashes it holds.
@@ -57,13 +48,11 @@ HANDLE inheritableFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& command,
-                const std::filesystem::path& workingDirectory) {
-  // The captures live outside the working directory, so that they are not
-  // among the files the run leaves there.
-  const std::filesystem::path captureDir = makeTemporaryDirectory();
-  const HANDLE out = inheritableFile(captureDir / "stdout");
-  const HANDLE err = inheritableFile(captureDir / "stderr");
+int runCapturing(const std::vector<std::string>& command,
+                 const std::filesystem::path& workingDirectory,
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
+  const HANDLE out = inheritableFile(outPath);
+  const HANDLE err = inheritableFile(errPath);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,15 +71,9 @@ ToolRun runTool(const std::vector<std::string>& command,
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-
-  ToolRun run;
-  run.standardOutput = readWholeFile(captureDir / "stdout");
-  run.standardError = readWholeFile(captureDir / "stderr");
   // A status of -1 is 0xFFFFFFFF here; its low eight bits are what a POSIX
   // shell, and Wine's caller, see.
-  run.exitStatus = static_cast<int>(exitCode & 0xFFU);
-  std::filesystem::remove_all(captureDir);
-  return run;
+  return static_cast<int>(exitCode & 0xFFU);
 }
 
 std::filesystem::path makeTemporaryDirectory() {
@@ -98,8 +81,8 @@ std::filesystem::path makeTemporaryDirectory() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
     const std::filesystem::path dir =
-        base / ("quorbel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++counter));
+        base /
+        ("quorbel-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
     if (std::filesystem::create_directory(dir)) return dir;
   }
 }

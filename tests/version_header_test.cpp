@@ -123,6 +123,33 @@ TEST(WriteVersionHeader, WritesFieldsAsTheyStoodAndTheNumberInPlainDecimal) {
             "\n");
 }
 
+// A stream buffer that records what had been written at each flush.
+class FlushRecorder : public std::stringbuf {
+ public:
+  std::vector<std::string> flushes;
+
+ protected:
+  int sync() override {
+    flushes.push_back(str());
+    return 0;
+  }
+};
+
+TEST(WriteVersionHeader, FlushesEachLineAsItIsWritten) {
+  FlushRecorder recorder;
+  std::ostream out(&recorder);
+  ASSERT_TRUE(writeVersionHeader(out, VersionFields{"1", "1", "1", 3}));
+  const std::vector<std::string> lines = {
+      "#define FILEVER        1,1,1,3\n", "#define PRODUCTVER     1,1,1,3\n",
+      "#define STRFILEVER     \"1,1,1,3\\0\"\n", "#define STRPRODUCTVER  \"1,1,1,3\\0\"\n", "\n"};
+  // One flush after each line, holding everything written up to it.
+  std::vector<std::string> expected;
+  expected.reserve(lines.size());
+  std::string written;
+  for (const std::string& line : lines) expected.push_back(written += line);
+  EXPECT_EQ(recorder.flushes, expected);
+}
+
 TEST(WriteVersionHeader, ReportsAStreamThatFails) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
