@@ -1,12 +1,14 @@
-// Fuzzes reading a header's first line and writing the header back, and
-// checks properties of the result against a plain second reading of the line
-// made with the C library, not only that nothing crashes.
+// Fuzzes reading a header's first line, handed over in blocks, and writing
+// the header back, and checks properties of the result against a plain
+// second reading of the whole line made with the C library, not only that
+// nothing crashes.
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,30 +55,23 @@ Expected expectedReading(std::string_view line) {
   return expected;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 void checkWrittenHeader(const VersionFields& fields) {
-  std::ostringstream out;
-  require(writeVersionHeader(out, fields), "writing to a good stream succeeds");
-  const std::string text = out.str();
+  const std::array<std::string, 5> lines = versionHeaderLines(fields);
   const std::string version = fields.first + ',' + fields.second + ',' + fields.third + ',' +
                               std::to_string(fields.buildNumber);
-  const std::vector<std::string> lines = linesOf(text);
-  require(!text.empty() && text.back() == '\n', "the header ends with a line end");
-  require(lines.size() == 5, "the header has exactly five lines");
   require(lines[0] == "#define FILEVER        " + version, "line 1 is FILEVER");
   require(lines[1] == "#define PRODUCTVER     " + version, "line 2 is PRODUCTVER");
   require(lines[2] == "#define STRFILEVER     \"" + version + "\\0\"", "line 3 is STRFILEVER");
   require(lines[3] == "#define STRPRODUCTVER  \"" + version + "\\0\"", "line 4 is STRPRODUCTVER");
   require(lines[4].empty(), "line 5 is empty");
+  for (const std::string& line : lines) {
+    require(line.find('\n') == std::string::npos, "no line holds a line feed");
+  }
 
+  FirstLineReading reading;
+  readFirstLineBlock(reading, lines[0] + "\n");
   VersionFields reread;
-  require(readVersionFields(lines[0], reread) == ReadStatus::versionFound,
+  require(versionFieldsRead(reading, reread) == ReadStatus::versionFound,
           "the written first line reads again");
   require(reread.first == fields.first && reread.second == fields.second &&
               reread.third == fields.third,
@@ -85,16 +80,39 @@ void checkWrittenHeader(const VersionFields& fields) {
           "the written first line gives the same build number");
 }
 
+// Hands the header to the reader in blocks whose sizes, from 1 to 16 bytes,
+// the fuzzer chooses too, each block in a buffer of its own and exactly as
+// long, so that a fault at a block's edge cannot hide.
+ReadStatus readInBlocks(std::string_view header, std::string_view blockSizes,
+                        VersionFields& fields) {
+  FirstLineReading reading;
+  for (std::size_t pos = 0, next = 0; pos < header.size(); ++next) {
+    const std::size_t wanted =
+        blockSizes.empty() ? header.size()
+                           : 1 + static_cast<unsigned char>(blockSizes[next % blockSizes.size()]) % 16;
+    const std::size_t size = std::min(wanted, header.size() - pos);
+    const std::vector<char> block(header.begin() + pos, header.begin() + pos + size);
+    pos += size;
+    if (readFirstLineBlock(reading, std::string_view(block.data(), block.size()))) break;
+  }
+  return versionFieldsRead(reading, fields);
+}
+
 }  // namespace
 
+// The input's first four bytes choose the block sizes; the rest is the header.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view firstLine = input.substr(0, input.find('\n'));
+  const std::string_view blockSizes = input.substr(0, 4);
+  const std::string_view header = input.substr(blockSizes.size());
+  const std::string_view firstLine = header.substr(0, header.find('\n'));
 
   VersionFields fields;
-  const ReadStatus status = readVersionFields(firstLine, fields);
+  const ReadStatus status = readInBlocks(header, blockSizes, fields);
   const Expected expected = expectedReading(firstLine);
   require(status == expected.status, "fewer than six tokens or an out-of-range number is told");
+  VersionFields whole;
+  require(readInBlocks(header, {}, whole) == status, "blocks of any size read alike");
   if (status != ReadStatus::versionFound) return 0;
   require(fields.first == expected.tokens[2] && fields.second == expected.tokens[3] &&
               fields.third == expected.tokens[4],

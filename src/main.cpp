@@ -5,13 +5,16 @@
 // "tmpfile.txt" in the working directory, then copies that over the header.
 // It says nothing on success; every failure is one message on standard
 // output and a status the build step can test.
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+//
+// Runs that overlap, in one working directory or on one header, wait for
+// each other: each locks tmpfile.txt and the header before it empties, reads
+// or writes either.
 #include <string>
-#include <system_error>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "platform.h"
 #include "version_header.h"
 
 namespace {
@@ -25,126 +28,196 @@ enum ExitStatus {
 };
 
 constexpr const char* kTemporaryFileName = "tmpfile.txt";
-constexpr const char* kUsage = " Usage: Quorbel <path to version .h file>\n ";
 
-void printUsage() { std::cout << kUsage << std::flush; }
+// Read from the header at a time: a typical header fits in one block.
+constexpr std::size_t kBlockSize = 16384;
+
+// How much of an old header beyond the new one's length the copy keeps, to
+// put back should the copy fail after cutting the header short. Real headers
+// are far smaller; a larger one would get back its beginning only.
+constexpr std::size_t kKeptTail = 65536;
+
+std::string usage() {
+  return std::string(" Usage: Quorbel <path to version .h file>") + kLineEnd + " ";
+}
 
 void printOpenFailure(const std::string& headerPath) {
-  std::cout << "Ooops! Something went wrong!" << std::endl;
-  std::cout << "Either failed to open " << headerPath << " or failed to create "
-            << kTemporaryFileName << std::endl;
+  writeToStandardOutput(std::string("Ooops! Something went wrong!") + kLineEnd);
+  writeToStandardOutput("Either failed to open " + headerPath + " or failed to create " +
+                        kTemporaryFileName + kLineEnd);
 }
 
 void printNoVersion(const std::string& headerPath) {
-  std::cout << "No version found in the first line of " << headerPath << std::endl;
+  writeToStandardOutput("No version found in the first line of " + headerPath + kLineEnd);
 }
 
 void printOutOfRange(const std::string& headerPath) {
-  std::cout << "The build number in " << headerPath << " is out of range" << std::endl;
+  writeToStandardOutput("The build number in " + headerPath + " is out of range" + kLineEnd);
 }
 
 void printWriteFailure() {
-  std::cout << "Something went wrong when writing " << kTemporaryFileName << std::endl;
+  writeToStandardOutput(std::string("Something went wrong when writing ") + kTemporaryFileName +
+                        kLineEnd);
 }
 
 void printCopyFailure(const std::string& headerPath) {
-  std::cout << "Something went wrong when copying " << kTemporaryFileName << " to " << headerPath
-            << std::endl;
+  writeToStandardOutput(std::string("Something went wrong when copying ") + kTemporaryFileName +
+                        " to " + headerPath + kLineEnd);
 }
 
-// True when the header is the temporary file itself, by name or through a
-// link. Creating the temporary file would then empty the user's header
-// before it is read.
-bool headerIsTemporaryFile(const std::string& headerPath) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(headerPath, kTemporaryFileName, error);
-  return same && !error;
+bool isHelpSwitch(const std::string& argument) {
+  return argument == "-h" || argument == "--help";
 }
 
-// Opening a directory for reading succeeds on some systems and only the
-// reads fail; a directory is no header anywhere.
-bool isDirectory(const std::string& headerPath) {
-  std::error_code error;
-  return std::filesystem::is_directory(headerPath, error);
+bool sameFile(const OpenFile& a, const OpenFile& b) {
+  return a.id.volume == b.id.volume && a.id.index == b.id.index;
 }
 
-bool readFirstLine(std::istream& header, std::string& firstLine) {
-  return static_cast<bool>(std::getline(header, firstLine));
+// Every run takes its two locks in the same order, that of the files'
+// identities, whichever file is its header: two runs can then never each
+// hold the lock that the other waits for.
+void lockInGlobalOrder(const OpenFile& a, const OpenFile& b) {
+  const bool aFirst = std::tie(a.id.volume, a.id.index) < std::tie(b.id.volume, b.id.index);
+  lockFile(aFirst ? a : b);
+  lockFile(aFirst ? b : a);
 }
 
-// Replaces the header's content with the temporary file's. The header file
+// Reads the header only as far as its version: a header whose first line
+// goes on for gigabytes, or that is /dev/zero, costs no more than a short
+// one. A read error ends the line as the end of the file would.
+ReadStatus readHeaderVersion(const OpenFile& header, VersionFields& fields) {
+  FirstLineReading reading;
+  char block[kBlockSize];
+  std::size_t count = 0;
+  while (readText(header, block, sizeof block, count) && count > 0 &&
+         !readFirstLineBlock(reading, std::string_view(block, count))) {
+  }
+  return versionFieldsRead(reading, fields);
+}
+
+// Writes the new header over the temporary file's old bytes, one flushed
+// line at a time, then cuts the file to the new header's length. That ends
+// as emptying the file first would, without the cost that some file systems
+// charge for emptying a file and writing it again (ext4 starts writing such
+// a file to disk when it is closed).
+bool writeTemporaryFile(const OpenFile& temporaryFile, const VersionFields& fields,
+                        std::uint64_t& length) {
+  length = 0;
+  for (const std::string& line : versionHeaderLines(fields)) {
+    const std::string text = line + kLineEnd;
+    if (!writeAt(temporaryFile, length, text)) return false;
+    length += text.size();
+  }
+  return cutTo(temporaryFile, length);
+}
+
+// Puts back the header's old bytes. `old` holds the old header whole, or its
+// beginning only where it is longer than the copy kept.
+// The length needs putting back where the old header was longer or shorter
+// than the new one: where the copy kept the whole old header, or cut it.
+void restoreHeader(const OpenFile& header, const std::string& old, bool oldIsWhole, bool cut) {
+  if (writeAt(header, 0, old) && (oldIsWhole || cut)) cutTo(header, old.size());
+}
+
+// Replaces the header's content with the new header, in place: the file
 // itself stays, so it keeps its permissions, owner and hard links, and a
-// read-only header makes the copy fail.
-//
-// The new bytes go over the old ones from the start, and only then is the
-// file cut to its new length: a run killed at any point leaves a header that
-// begins with either its old first line or the complete new header, never an
-// empty one.
-bool copyTemporaryFileOverHeader(const std::string& headerPath) {
-  std::ifstream source(kTemporaryFileName, std::ios::binary);
-  // Copying through a stream turns a read error into a failed state, where
-  // reading the buffer directly would throw.
-  std::ostringstream copy;
-  copy << source.rdbuf();
-  if (!source.is_open() || copy.fail()) return false;
-  const std::string content = copy.str();
-  std::fstream target(headerPath, std::ios::in | std::ios::out | std::ios::binary);
-  target.write(content.data(), static_cast<std::streamsize>(content.size()));
-  target.close();
-  if (target.fail()) return false;
-  std::error_code error;
-  std::filesystem::resize_file(headerPath, content.size(), error);
-  return !error;
+// read-only header makes the copy fail. The new bytes go over the old ones
+// from the start, and only then is the file cut to its new length, so that
+// a run killed at any moment leaves a header that begins with either its old
+// first line or the complete new header. A copy that fails puts the old
+// bytes back.
+bool copyOverHeader(OpenFile& header, const std::string& headerPath, std::string_view content) {
+  const std::size_t kept = content.size() + kKeptTail;
+  std::string old;
+  if (!readFromStart(header, kept, old)) return false;
+  const bool oldIsWhole = old.size() < kept;
+  if (!writeAt(header, 0, content)) {
+    restoreHeader(header, old, oldIsWhole, false);
+    return false;
+  }
+  if (!cutTo(header, content.size())) {
+    restoreHeader(header, old, oldIsWhole, false);
+    return false;
+  }
+  if (closeFile(header)) return true;
+  // The failed close may have taken the descriptor with it.
+  OpenFile again;
+  if (openHeader(headerPath, again)) {
+    restoreHeader(again, old, oldIsWhole, true);
+    closeFile(again);
+  }
+  return false;
 }
 
 }  // namespace
 
 // cppcheck-suppress constParameter ; the standard fixes main's signature
 int main(int argc, char* argv[]) {
-  if (argc < 2) {
-    std::cout << "Missing arguments\n";
-    printUsage();
+  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+  if (arguments.empty()) {
+    writeToStandardOutput("Missing arguments" + std::string(kLineEnd));
+    writeToStandardOutput(usage());
     return kMissingArguments;
   }
-  const std::string headerPath = argv[1];
-  if (headerPath == "-h" || headerPath == "--help") {
-    printUsage();
+  const std::string& headerPath = arguments.front();
+  if (isHelpSwitch(headerPath)) {
+    writeToStandardOutput(usage());
     return kUpdated;
   }
-  if (headerIsTemporaryFile(headerPath)) {
+
+  // Neither file is emptied, read or written before both are locked, and a
+  // header that is the temporary file itself is refused first: creating the
+  // temporary file would empty it, and the run would wait on its own lock.
+  OpenFile header;
+  OpenFile temporaryFile;
+  const bool headerOpened = openHeader(headerPath, header);
+  const bool temporaryFileOpened = openTemporaryFile(kTemporaryFileName, temporaryFile);
+  if (headerOpened && temporaryFileOpened && sameFile(header, temporaryFile)) {
     printOpenFailure(headerPath);
     return kNotOpened;
   }
-
-  std::ifstream header(headerPath);
-  std::ofstream temporaryFile(kTemporaryFileName);
-  if (!header.good() || !temporaryFile.good() || isDirectory(headerPath)) {
+  if (!headerOpened || !temporaryFileOpened) {
+    // A run that stops here leaves tmpfile.txt empty, as every run that has
+    // nothing to write does.
+    if (temporaryFileOpened) {
+      lockFile(temporaryFile);
+      cutTo(temporaryFile, 0);
+    }
     printOpenFailure(headerPath);
     return kNotOpened;
   }
+  lockInGlobalOrder(header, temporaryFile);
 
-  std::string firstLine;
   VersionFields fields;
-  const ReadStatus status = readFirstLine(header, firstLine) ? readVersionFields(firstLine, fields)
-                                                             : ReadStatus::noVersion;
+  const ReadStatus status = readHeaderVersion(header, fields);
   if (status == ReadStatus::noVersion) {
+    cutTo(temporaryFile, 0);
     printNoVersion(headerPath);
     return kNotUpdated;
   }
   if (status == ReadStatus::buildNumberOutOfRange || !advanceBuildNumber(fields)) {
+    cutTo(temporaryFile, 0);
     printOutOfRange(headerPath);
     return kNotUpdated;
   }
 
-  const bool written = writeVersionHeader(temporaryFile, fields);
-  header.close();
-  temporaryFile.close();
-  if (!written || temporaryFile.fail()) {
+  std::uint64_t length = 0;
+  if (!writeTemporaryFile(temporaryFile, fields, length)) {
+    printWriteFailure();
+    return kNotUpdated;
+  }
+  // The copy is of what tmpfile.txt holds, read back through its lock.
+  std::string newHeader;
+  if (!readFromStart(temporaryFile, length, newHeader) || newHeader.size() != length) {
+    printCopyFailure(headerPath);
+    return kNotCopied;
+  }
+  if (!closeFile(temporaryFile)) {
     printWriteFailure();
     return kNotUpdated;
   }
 
-  if (!copyTemporaryFileOverHeader(headerPath)) {
+  if (!copyOverHeader(header, headerPath, newHeader)) {
     printCopyFailure(headerPath);
     return kNotCopied;
   }

@@ -1,86 +1,120 @@
 #include "version_header.h"
 
-#include <array>
-#include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace {
 
-constexpr std::size_t kSkippedTokens = 2;
-constexpr std::size_t kTokensNeeded = kSkippedTokens + 4;
+using Phase = FirstLineReading::Phase;
+using NumberPhase = FirstLineReading::NumberPhase;
+
+constexpr std::size_t kBuildNumberToken = 6;
 
 bool isSeparator(char c) { return c == ',' || c == ' '; }
 
-// The white space that atoi skips in the C locale.
-bool isAtoiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool endsLine(char c) { return c == '\n' || c == '\0'; }
+
+// The white space that atoi skips in the C locale. A space never reaches the
+// build number, since it separates tokens, nor does a line feed.
+bool isAtoiSpace(char c) { return c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Splits off the first `tokens.size()` tokens and returns how many there
-// were. Stopping there keeps a huge first line from being split whole.
-template <std::size_t N>
-std::size_t splitLeadingTokens(std::string_view line, std::array<std::string_view, N>& tokens) {
-  std::size_t count = 0;
-  std::size_t pos = 0;
-  while (count < N) {
-    while (pos < line.size() && isSeparator(line[pos])) ++pos;
-    if (pos == line.size()) break;
-    const std::size_t start = pos;
-    while (pos < line.size() && !isSeparator(line[pos])) ++pos;
-    tokens[count++] = line.substr(start, pos - start);
-  }
-  return count;
+// The largest magnitude a build number may have: INT32_MIN's for a negative
+// one, INT32_MAX's otherwise.
+std::int64_t largestMagnitude(bool negative) {
+  return negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+                  : std::numeric_limits<std::int32_t>::max();
 }
 
-// The atoi rule (white space, an optional sign, the digits up to the first
-// non-digit; no digits give 0), but with the range checked instead of
-// overflowing: false when the value does not fit a signed 32-bit integer.
-bool parseBuildNumber(std::string_view token, std::int32_t& number) {
-  std::size_t pos = 0;
-  while (pos < token.size() && isAtoiSpace(token[pos])) ++pos;
-  bool negative = false;
-  if (pos < token.size() && (token[pos] == '+' || token[pos] == '-')) {
-    negative = token[pos] == '-';
-    ++pos;
-  }
-  // The magnitude of INT32_MIN is the largest one allowed; one past it is
-  // already out of range, so the accumulator never grows further.
-  constexpr std::int64_t kLimit =
-      -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
-  std::int64_t magnitude = 0;
-  for (; pos < token.size() && isDigit(token[pos]); ++pos) {
-    magnitude = magnitude * 10 + (token[pos] - '0');
-    if (magnitude > kLimit) return false;
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<std::int32_t>::max()) return false;
-  number = static_cast<std::int32_t>(value);
-  return true;
+void finish(FirstLineReading& reading, ReadStatus status) {
+  reading.phase = Phase::finished;
+  reading.status = status;
 }
 
-std::string versionText(const VersionFields& fields) {
-  return fields.first + ',' + fields.second + ',' + fields.third + ',' +
-         std::to_string(fields.buildNumber);
+// The end of the line, or of the header: a version only if token 6 has begun.
+void finishLine(FirstLineReading& reading) {
+  finish(reading, reading.tokens >= kBuildNumberToken ? ReadStatus::versionFound
+                                                      : ReadStatus::noVersion);
+}
+
+std::string* keptField(FirstLineReading& reading) {
+  switch (reading.tokens) {
+    case 3:
+      return &reading.fields.first;
+    case 4:
+      return &reading.fields.second;
+    case 5:
+      return &reading.fields.third;
+    default:
+      return nullptr;
+  }
+}
+
+// One character of token 6, by the rule of atoi but with the range checked
+// as the digits come: white space, an optional sign, then digits up to the
+// first non-digit, which ends the reading.
+void readBuildNumberCharacter(FirstLineReading& reading, char c) {
+  if (reading.numberPhase == NumberPhase::leadingSpace) {
+    if (isAtoiSpace(c)) return;
+    reading.numberPhase = NumberPhase::digits;
+    if (c == '+' || c == '-') {
+      reading.negative = c == '-';
+      return;
+    }
+  }
+  if (!isDigit(c)) {
+    finish(reading, ReadStatus::versionFound);
+    return;
+  }
+  reading.magnitude = reading.magnitude * 10 + (c - '0');
+  if (reading.magnitude > largestMagnitude(reading.negative)) {
+    finish(reading, ReadStatus::buildNumberOutOfRange);
+  }
+}
+
+// The characters of tokens 1 to 5 from `pos` on, up to the token's end.
+std::size_t readTokenCharacters(FirstLineReading& reading, std::string_view block,
+                                std::size_t pos) {
+  std::size_t end = pos;
+  while (end < block.size() && !isSeparator(block[end]) && !endsLine(block[end])) ++end;
+  if (std::string* field = keptField(reading)) field->append(block.substr(pos, end - pos));
+  if (end < block.size()) reading.phase = Phase::betweenTokens;
+  return end;
 }
 
 }  // namespace
 
-ReadStatus readVersionFields(std::string_view firstLine, VersionFields& fields) {
-  const std::string_view line = firstLine.substr(0, firstLine.find('\0'));
-  std::array<std::string_view, kTokensNeeded> tokens;
-  if (splitLeadingTokens(line, tokens) < kTokensNeeded) {
-    return ReadStatus::noVersion;
+bool readFirstLineBlock(FirstLineReading& reading, std::string_view block) {
+  std::size_t pos = 0;
+  while (reading.phase != Phase::finished && pos < block.size()) {
+    const char c = block[pos];
+    if (endsLine(c)) {
+      finishLine(reading);
+    } else if (isSeparator(c) && reading.tokens == kBuildNumberToken) {
+      finish(reading, ReadStatus::versionFound);
+    } else if (isSeparator(c)) {
+      reading.phase = Phase::betweenTokens;
+      ++pos;
+    } else if (reading.phase == Phase::betweenTokens) {
+      ++reading.tokens;
+      reading.phase = Phase::inToken;
+    } else if (reading.tokens == kBuildNumberToken) {
+      readBuildNumberCharacter(reading, c);
+      ++pos;
+    } else {
+      pos = readTokenCharacters(reading, block, pos);
+    }
   }
-  std::int32_t buildNumber = 0;
-  if (!parseBuildNumber(tokens[kSkippedTokens + 3], buildNumber)) {
-    return ReadStatus::buildNumberOutOfRange;
-  }
-  fields.first = std::string(tokens[kSkippedTokens]);
-  fields.second = std::string(tokens[kSkippedTokens + 1]);
-  fields.third = std::string(tokens[kSkippedTokens + 2]);
-  fields.buildNumber = buildNumber;
+  return reading.phase == Phase::finished;
+}
+
+ReadStatus versionFieldsRead(FirstLineReading& reading, VersionFields& fields) {
+  if (reading.phase != Phase::finished) finishLine(reading);
+  if (reading.status != ReadStatus::versionFound) return reading.status;
+  const std::int64_t value = reading.negative ? -reading.magnitude : reading.magnitude;
+  fields = std::move(reading.fields);
+  fields.buildNumber = static_cast<std::int32_t>(value);
   return ReadStatus::versionFound;
 }
 
@@ -92,12 +126,14 @@ bool advanceBuildNumber(VersionFields& fields) {
   return true;
 }
 
-bool writeVersionHeader(std::ostream& out, const VersionFields& fields) {
-  const std::string version = versionText(fields);
-  out << "#define FILEVER        " << version << std::endl;
-  out << "#define PRODUCTVER     " << version << std::endl;
-  out << "#define STRFILEVER     \"" << version << "\\0\"" << std::endl;
-  out << "#define STRPRODUCTVER  \"" << version << "\\0\"" << std::endl;
-  out << std::endl;
-  return static_cast<bool>(out);
+std::array<std::string, 5> versionHeaderLines(const VersionFields& fields) {
+  const std::string version = fields.first + ',' + fields.second + ',' + fields.third + ',' +
+                              std::to_string(fields.buildNumber);
+  return {
+      "#define FILEVER        " + version,
+      "#define PRODUCTVER     " + version,
+      "#define STRFILEVER     \"" + version + "\\0\"",
+      "#define STRPRODUCTVER  \"" + version + "\\0\"",
+      "",
+  };
 }

@@ -1,11 +1,12 @@
 // The text format of a version header, in both directions: which part of the
 // first line carries the version, and the exact five lines written back.
-// Pure functions over text and streams; nothing here opens a file or prints.
+// Pure functions over text; nothing here opens a file or prints.
 #ifndef QUORBEL_VERSION_HEADER_H
 #define QUORBEL_VERSION_HEADER_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -26,20 +27,40 @@ enum class ReadStatus {
   buildNumberOutOfRange,
 };
 
-// Reads the version from a header's first line (without its line feed).
-// Tokens are separated by runs of commas and spaces; tokens 1 and 2 (for
-// example "#define FILEVER") are skipped, 3 to 5 are the first three fields
-// and token 6 gives the build number by the rule of atoi. A NUL ends the line.
-// `fields` is filled only when the result is ReadStatus::versionFound.
-ReadStatus readVersionFields(std::string_view firstLine, VersionFields& fields);
+// How far the reading of a first line has come. The header arrives in
+// blocks of any size; only tokens 3 to 5 are kept, so memory follows their
+// length and not the line's.
+struct FirstLineReading {
+  enum class Phase { betweenTokens, inToken, finished };
+  enum class NumberPhase { leadingSpace, digits };
+  Phase phase = Phase::betweenTokens;
+  std::size_t tokens = 0;  // tokens begun so far
+  NumberPhase numberPhase = NumberPhase::leadingSpace;
+  bool negative = false;
+  std::int64_t magnitude = 0;
+  ReadStatus status = ReadStatus::noVersion;
+  VersionFields fields;
+};
+
+// Reads the version from the header's first line, one block of the header at
+// a time. Tokens are separated by runs of commas and spaces; tokens 1 and 2
+// (for example "#define FILEVER") are skipped, 3 to 5 are the first three
+// fields and token 6 gives the build number by the rule of atoi. A line feed
+// or a NUL ends the line. Returns true once the result is known, which is
+// usually long before the line ends: at the end of the build number's digits,
+// or as soon as they no longer fit. Then no further block is needed.
+bool readFirstLineBlock(FirstLineReading& reading, std::string_view block);
+
+// The result, once readFirstLineBlock has returned true or the header has no
+// more bytes. `fields` is filled only when it is ReadStatus::versionFound.
+ReadStatus versionFieldsRead(FirstLineReading& reading, VersionFields& fields);
 
 // Raises the build number by one; false, leaving it unchanged, when that
 // would overflow.
 bool advanceBuildNumber(VersionFields& fields);
 
-// Writes the five lines of the header, each flushed as it is written, and
-// tells whether the stream took all of them. The platform's line end comes
-// from the stream's text mode.
-bool writeVersionHeader(std::ostream& out, const VersionFields& fields);
+// The five lines of the header, without their line ends, in the order they
+// are written.
+std::array<std::string, 5> versionHeaderLines(const VersionFields& fields);
 
 #endif  // QUORBEL_VERSION_HEADER_H

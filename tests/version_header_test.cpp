@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,42 @@ const std::vector<FirstLineCase> kFirstLines = {
     {"NUL ends the build number", "#define FILEVER 1,2,3,4\0005"s, "1", "2", "3", 4},
 };
 
+// Reads `header` as the tool does, handed over in blocks of `blockSize`
+// bytes. Each block is a buffer of its own, exactly as long as the block, so
+// that the sanitizer build catches a read past its end.
+ReadStatus readInBlocks(const std::string& header, std::size_t blockSize, VersionFields& fields) {
+  FirstLineReading reading;
+  for (std::size_t pos = 0; pos < header.size(); pos += blockSize) {
+    const std::size_t size = std::min(blockSize, header.size() - pos);
+    const std::vector<char> block(header.begin() + static_cast<std::ptrdiff_t>(pos),
+                                  header.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    if (readFirstLineBlock(reading, std::string_view(block.data(), block.size()))) break;
+  }
+  return versionFieldsRead(reading, fields);
+}
+
+// The block sizes every reading is tried with: one byte at a time, sizes
+// that split tokens anywhere, and the whole header at once.
+const std::vector<std::size_t> kBlockSizes = {1, 2, 3, 5, 7, 16, 4096};
+
+// Reads the header with every block size, and checks that each gives the
+// same result before returning it.
+ReadStatus readVersionFields(const std::string& header, VersionFields& fields) {
+  VersionFields whole;
+  const ReadStatus status = readInBlocks(header, header.size() + 1, whole);
+  for (const std::size_t blockSize : kBlockSizes) {
+    SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+    VersionFields split;
+    EXPECT_EQ(readInBlocks(header, blockSize, split), status);
+    EXPECT_EQ(split.first, whole.first);
+    EXPECT_EQ(split.second, whole.second);
+    EXPECT_EQ(split.third, whole.third);
+    EXPECT_EQ(split.buildNumber, whole.buildNumber);
+  }
+  fields = whole;
+  return status;
+}
+
 TEST(ReadVersionFields, TakesFieldsThreeToSixOfTheFirstLine) {
   for (const FirstLineCase& c : kFirstLines) {
     SCOPED_TRACE(c.what);
@@ -79,6 +118,18 @@ TEST(ReadVersionFields, FindsNoVersionInFewerThanSixTokens) {
   }
 }
 
+TEST(ReadVersionFields, ReadsOnlyTheFirstLine) {
+  for (const char* header : {"#define FILEVER 1,2,3,4\n#define X 5,6,7,8\n",
+                             "#define FILEVER 1,2,3,4\r\nmore"}) {
+    SCOPED_TRACE(header);
+    VersionFields fields;
+    ASSERT_EQ(readVersionFields(header, fields), ReadStatus::versionFound);
+    EXPECT_EQ(fields.buildNumber, 4);
+  }
+  VersionFields fields;
+  EXPECT_EQ(readVersionFields("#define FILEVER 1,2,3\n,4\n", fields), ReadStatus::noVersion);
+}
+
 TEST(ReadVersionFields, RejectsBuildNumbersOutsideThirtyTwoBits) {
   for (const char* number :
        {"2147483648", "-2147483649", "99999999999999999999999", "-99999999999999999999999"}) {
@@ -101,72 +152,85 @@ TEST(AdvanceBuildNumber, RefusesToOverflow) {
   EXPECT_EQ(fields.buildNumber, std::numeric_limits<std::int32_t>::max());
 }
 
-TEST(WriteVersionHeader, WritesTheFiveLines) {
-  std::ostringstream out;
-  ASSERT_TRUE(writeVersionHeader(out, VersionFields{"1", "1", "1", 3}));
-  EXPECT_EQ(out.str(),
-            "#define FILEVER        1,1,1,3\n"
-            "#define PRODUCTVER     1,1,1,3\n"
-            "#define STRFILEVER     \"1,1,1,3\\0\"\n"
-            "#define STRPRODUCTVER  \"1,1,1,3\\0\"\n"
-            "\n");
+TEST(VersionHeaderLines, AreTheFiveLines) {
+  const std::array<std::string, 5> expected = {
+      "#define FILEVER        1,1,1,3",
+      "#define PRODUCTVER     1,1,1,3",
+      "#define STRFILEVER     \"1,1,1,3\\0\"",
+      "#define STRPRODUCTVER  \"1,1,1,3\\0\"",
+      "",
+  };
+  EXPECT_EQ(versionHeaderLines(VersionFields{"1", "1", "1", 3}), expected);
 }
 
-TEST(WriteVersionHeader, WritesFieldsAsTheyStoodAndTheNumberInPlainDecimal) {
-  std::ostringstream out;
-  ASSERT_TRUE(writeVersionHeader(out, VersionFields{"\"a", "b\t", "0c", -12}));
-  EXPECT_EQ(out.str(),
-            "#define FILEVER        \"a,b\t,0c,-12\n"
-            "#define PRODUCTVER     \"a,b\t,0c,-12\n"
-            "#define STRFILEVER     \"\"a,b\t,0c,-12\\0\"\n"
-            "#define STRPRODUCTVER  \"\"a,b\t,0c,-12\\0\"\n"
-            "\n");
-}
-
-// A stream buffer that records what had been written at each flush.
-class FlushRecorder : public std::stringbuf {
- public:
-  std::vector<std::string> flushes;
-
- protected:
-  int sync() override {
-    flushes.push_back(str());
-    return 0;
-  }
-};
-
-TEST(WriteVersionHeader, FlushesEachLineAsItIsWritten) {
-  FlushRecorder recorder;
-  std::ostream out(&recorder);
-  ASSERT_TRUE(writeVersionHeader(out, VersionFields{"1", "1", "1", 3}));
-  const std::vector<std::string> lines = {
-      "#define FILEVER        1,1,1,3\n", "#define PRODUCTVER     1,1,1,3\n",
-      "#define STRFILEVER     \"1,1,1,3\\0\"\n", "#define STRPRODUCTVER  \"1,1,1,3\\0\"\n", "\n"};
-  // One flush after each line, holding everything written up to it.
-  std::vector<std::string> expected;
-  expected.reserve(lines.size());
-  std::string written;
-  for (const std::string& line : lines) expected.push_back(written += line);
-  EXPECT_EQ(recorder.flushes, expected);
-}
-
-TEST(WriteVersionHeader, ReportsAStreamThatFails) {
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  EXPECT_FALSE(writeVersionHeader(out, VersionFields{"1", "1", "1", 3}));
+TEST(VersionHeaderLines, CarryFieldsAsTheyStoodAndTheNumberInPlainDecimal) {
+  const std::array<std::string, 5> expected = {
+      "#define FILEVER        \"a,b\t,0c,-12",
+      "#define PRODUCTVER     \"a,b\t,0c,-12",
+      "#define STRFILEVER     \"\"a,b\t,0c,-12\\0\"",
+      "#define STRPRODUCTVER  \"\"a,b\t,0c,-12\\0\"",
+      "",
+  };
+  EXPECT_EQ(versionHeaderLines(VersionFields{"\"a", "b\t", "0c", -12}), expected);
 }
 
 TEST(VersionHeader, WrittenHeaderReadsBackToTheSameVersion) {
   const VersionFields written{"10", "beta", "0", 2147483646};
-  std::ostringstream out;
-  ASSERT_TRUE(writeVersionHeader(out, written));
-  const std::string text = out.str();
+  std::string header;
+  for (const std::string& line : versionHeaderLines(written)) header += line + "\n";
   VersionFields read;
-  ASSERT_EQ(readVersionFields(text.substr(0, text.find('\n')), read), ReadStatus::versionFound);
+  ASSERT_EQ(readVersionFields(header, read), ReadStatus::versionFound);
   EXPECT_EQ(read.first, written.first);
   EXPECT_EQ(read.second, written.second);
   EXPECT_EQ(read.third, written.third);
   EXPECT_EQ(read.buildNumber, written.buildNumber);
+}
+
+// Every byte value right before and right after the build number's digits
+// reads as the C library's atoi reads the token, except where the line's own
+// rules come first: a comma or a space separates tokens, and a line feed or a
+// NUL ends the line.
+TEST(ReadVersionFields, ReadsEveryByteAroundTheDigitsAsAtoiDoes) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    SCOPED_TRACE("byte " + std::to_string(value));
+    const bool separates = byte == ',' || byte == ' ';
+    const bool endsLine = byte == '\n' || byte == '\0';
+
+    const std::string before = std::string(1, byte) + "42";
+    VersionFields fields;
+    const ReadStatus status = readVersionFields("#define FILEVER 1,2,3," + before + "\n", fields);
+    if (endsLine) {
+      EXPECT_EQ(status, ReadStatus::noVersion);
+    } else {
+      ASSERT_EQ(status, ReadStatus::versionFound);
+      EXPECT_EQ(fields.buildNumber, separates ? 42 : std::atoi(before.c_str()));
+    }
+
+    const std::string after = "42" + std::string(1, byte) + "7";
+    ASSERT_EQ(readVersionFields("#define FILEVER 1,2,3," + after + "\n", fields),
+              ReadStatus::versionFound);
+    EXPECT_EQ(fields.buildNumber, separates || endsLine ? 42 : std::atoi(after.c_str()));
+  }
+}
+
+// The reading stops as soon as its result is known, so a header that goes
+// on for ever (/dev/zero) or a huge first line costs nothing more.
+TEST(ReadFirstLineBlock, StopsOnceTheResultIsKnown) {
+  const std::vector<std::pair<const char*, std::string>> lines = {
+      {"end of the digits", "#define FILEVER 1,2,3,4x"},
+      {"separator after the digits", "#define FILEVER 1,2,3,4,"},
+      {"NUL", "\0"s},
+      {"line feed", "#define FILEVER 1,2,3\n"},
+      {"digits out of range", "#define FILEVER 1,2,3,99999999999"},
+  };
+  for (const auto& [what, line] : lines) {
+    SCOPED_TRACE(what);
+    FirstLineReading reading;
+    EXPECT_TRUE(readFirstLineBlock(reading, line));
+  }
+  FirstLineReading reading;
+  EXPECT_FALSE(readFirstLineBlock(reading, "#define FILEVER 1,2,3,0000"));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// The run's file calls on Windows, through the wide (UTF-16) API, so that a
+// path reaches the system unchanged whatever its letters. Paths and messages
+// are UTF-8 in the rest of the tool.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform.h"
+
+namespace {
+
+HANDLE handleOf(const OpenFile& file) { return reinterpret_cast<HANDLE>(file.handle); }
+
+constexpr char kCtrlZ = '\x1A';
+
+// Other programs keep every right on the files while a run has them open:
+// the compiler reads the header, an editor saves over it, even by renaming,
+// and a run that waits for a lock stops none of them.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring wide(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), length);
+  return result;
+}
+
+std::string utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition) {
+  return CreateFileW(wide(path).c_str(), access, kShareAll, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Fills in which file the handle is, and refuses a directory.
+bool identify(HANDLE handle, OpenFile& file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle);
+    return false;
+  }
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.id = {info.dwVolumeSerialNumber,
+             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+bool moveBy(HANDLE handle, std::int64_t distance) {
+  LARGE_INTEGER move{};
+  move.QuadPart = distance;
+  return SetFilePointerEx(handle, move, nullptr, FILE_CURRENT) != 0;
+}
+
+}  // namespace
+
+const char* const kLineEnd = "\r\n";
+
+// Windows hands main its arguments in the ANSI code page, which cannot hold
+// most of the world's letters: a folder named "Проект" arrives as "??????".
+// So the arguments are taken again, as UTF-16, from the command line itself.
+// That keeps one entry point, main, on every platform, where wmain would
+// need a second one and the run would no longer read top to bottom.
+std::vector<std::string> commandLineArguments(int /*argc*/, char* /*argv*/[]) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  if (arguments == nullptr) return result;
+  for (int i = 1; i < count; ++i) result.push_back(utf8(arguments[i]));
+  LocalFree(arguments);
+  return result;
+}
+
+// A console shows letters only when it is given UTF-16; a pipe or a file (a
+// build log) gets the UTF-8 bytes.
+void writeToStandardOutput(std::string_view text) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(out, &mode)) {
+    const std::wstring letters = wide(text);
+    WriteConsoleW(out, letters.data(), static_cast<DWORD>(letters.size()), &written, nullptr);
+  } else {
+    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}
+
+bool openHeader(const std::string& path, OpenFile& file) {
+  // Read-write where it can be, so that every read and write of the header
+  // goes through the handle that holds its lock. A read-only header is still
+  // read, and the copy over it fails later, as it must.
+  HANDLE handle = openHandle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) handle = openHandle(path, GENERIC_READ, OPEN_EXISTING);
+  return identify(handle, file);
+}
+
+bool openTemporaryFile(const char* name, OpenFile& file) {
+  return identify(openHandle(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS), file);
+}
+
+void lockFile(const OpenFile& file) {
+  // A byte-range lock on Windows keeps every other handle from the bytes it
+  // covers, so it covers one byte far past the content, which no reader or
+  // writer ever touches. Without LOCKFILE_FAIL_IMMEDIATELY, it waits.
+  OVERLAPPED place = at(kLockOffset);
+  (void)LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place);
+}
+
+// What the C runtime's text mode does: a CR right before a LF is dropped,
+// and a Ctrl-Z ends the file. A CR at the end of the block decides by the
+// byte after it, and what ends the reading is left unread, so that the next
+// call sees it again.
+bool readText(const OpenFile& file, char* buffer, std::size_t size, std::size_t& count) {
+  const HANDLE handle = handleOf(file);
+  DWORD got = 0;
+  if (!ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < got; ++i) {
+    const char c = buffer[i];
+    if (c == kCtrlZ) {
+      count = kept;
+      return moveBy(handle, -static_cast<std::int64_t>(got - i));
+    }
+    if (c == '\r' && i + 1 < got && buffer[i + 1] == '\n') continue;
+    if (c == '\r' && i + 1 == got) {
+      char next = 0;
+      DWORD peeked = 0;
+      if (!ReadFile(handle, &next, 1, &peeked, nullptr)) return false;
+      if (peeked == 1 && next == '\n') {
+        buffer[kept++] = '\n';
+        break;
+      }
+      if (peeked == 1 && !moveBy(handle, -1)) return false;
+    }
+    buffer[kept++] = c;
+  }
+  count = kept;
+  return true;
+}
+
+bool readFromStart(const OpenFile& file, std::size_t size, std::string& bytes) {
+  bytes.resize(size);
+  std::size_t total = 0;
+  while (total < size) {
+    OVERLAPPED place = at(total);
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size - total, 1U << 30));
+    if (!ReadFile(handleOf(file), bytes.data() + total, wanted, &got, &place)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return false;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  bytes.resize(total);
+  return true;
+}
+
+bool writeAt(const OpenFile& file, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    OVERLAPPED place = at(offset);
+    DWORD put = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    if (!WriteFile(handleOf(file), bytes.data(), wanted, &put, &place) || put == 0) return false;
+    bytes.remove_prefix(put);
+    offset += put;
+  }
+  return true;
+}
+
+bool cutTo(const OpenFile& file, std::uint64_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool closeFile(OpenFile& file) {
+  const HANDLE handle = handleOf(file);
+  file.handle = -1;
+  // Windows frees the locks of a closed handle only when it gets round to
+  // it; a run waiting for this one need not wait for that.
+  OVERLAPPED place = at(kLockOffset);
+  (void)UnlockFileEx(handle, 0, 1, 0, &place);
+  return CloseHandle(handle) != 0;
+}
