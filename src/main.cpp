@@ -69,14 +69,14 @@ bool isHelpSwitch(const std::string& argument) {
   return argument == "-h" || argument == "--help";
 }
 
-bool sameFile(const OpenFile& a, const OpenFile& b) {
+bool sameFile(const OpenedFile& a, const OpenedFile& b) {
   return a.id.volume == b.id.volume && a.id.index == b.id.index;
 }
 
 // Every run takes its two locks in the same order, that of the files'
 // identities, whichever file is its header: two runs can then never each
 // hold the lock that the other waits for.
-void lockInGlobalOrder(const OpenFile& a, const OpenFile& b) {
+void lockInGlobalOrder(const OpenedFile& a, const OpenedFile& b) {
   const bool aFirst = std::tie(a.id.volume, a.id.index) < std::tie(b.id.volume, b.id.index);
   lockFile(aFirst ? a : b);
   lockFile(aFirst ? b : a);
@@ -85,7 +85,7 @@ void lockInGlobalOrder(const OpenFile& a, const OpenFile& b) {
 // Reads the header only as far as its version: a header whose first line
 // goes on for gigabytes, or that is /dev/zero, costs no more than a short
 // one. A read error ends the line as the end of the file would.
-ReadStatus readHeaderVersion(const OpenFile& header, VersionFields& fields) {
+ReadStatus readHeaderVersion(const OpenedFile& header, VersionFields& fields) {
   FirstLineReading reading;
   char block[kBlockSize];
   std::size_t count = 0;
@@ -100,7 +100,7 @@ ReadStatus readHeaderVersion(const OpenFile& header, VersionFields& fields) {
 // as emptying the file first would, without the cost that some file systems
 // charge for emptying a file and writing it again (ext4 starts writing such
 // a file to disk when it is closed).
-bool writeTemporaryFile(const OpenFile& temporaryFile, const VersionFields& fields,
+bool writeTemporaryFile(const OpenedFile& temporaryFile, const VersionFields& fields,
                         std::uint64_t& length) {
   length = 0;
   for (const std::string& line : versionHeaderLines(fields)) {
@@ -115,7 +115,7 @@ bool writeTemporaryFile(const OpenFile& temporaryFile, const VersionFields& fiel
 // beginning only where it is longer than the copy kept.
 // The length needs putting back where the old header was longer or shorter
 // than the new one: where the copy kept the whole old header, or cut it.
-void restoreHeader(const OpenFile& header, const std::string& old, bool oldIsWhole, bool cut) {
+void restoreHeader(const OpenedFile& header, const std::string& old, bool oldIsWhole, bool cut) {
   if (writeAt(header, 0, old) && (oldIsWhole || cut)) cutTo(header, old.size());
 }
 
@@ -126,7 +126,7 @@ void restoreHeader(const OpenFile& header, const std::string& old, bool oldIsWho
 // a run killed at any moment leaves a header that begins with either its old
 // first line or the complete new header. A copy that fails puts the old
 // bytes back.
-bool copyOverHeader(OpenFile& header, const std::string& headerPath, std::string_view content) {
+bool copyOverHeader(OpenedFile& header, const std::string& headerPath, std::string_view content) {
   const std::size_t kept = content.size() + kKeptTail;
   std::string old;
   if (!readFromStart(header, kept, old)) return false;
@@ -141,7 +141,7 @@ bool copyOverHeader(OpenFile& header, const std::string& headerPath, std::string
   }
   if (closeFile(header)) return true;
   // The failed close may have taken the descriptor with it.
-  OpenFile again;
+  OpenedFile again;
   if (openHeader(headerPath, again)) {
     restoreHeader(again, old, oldIsWhole, true);
     closeFile(again);
@@ -168,8 +168,8 @@ int main(int argc, char* argv[]) {
   // Neither file is emptied, read or written before both are locked, and a
   // header that is the temporary file itself is refused first: creating the
   // temporary file would empty it, and the run would wait on its own lock.
-  OpenFile header;
-  OpenFile temporaryFile;
+  OpenedFile header;
+  OpenedFile temporaryFile;
   const bool headerOpened = openHeader(headerPath, header);
   const bool temporaryFileOpened = openTemporaryFile(kTemporaryFileName, temporaryFile);
   if (headerOpened && temporaryFileOpened && sameFile(header, temporaryFile)) {

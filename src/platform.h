@@ -23,7 +23,7 @@ struct FileId {
 };
 
 // A file the run has open: a descriptor on POSIX, a handle on Windows.
-struct OpenFile {
+struct OpenedFile {
   std::intptr_t handle = -1;
   FileId id;
 };
@@ -39,17 +39,17 @@ void writeToStandardOutput(std::string_view text);
 
 // Opens the header for reading, and for writing too where it is writable,
 // without emptying it. Fails for a directory.
-bool openHeader(const std::string& path, OpenFile& file);
+bool openHeader(const std::string& path, OpenedFile& file);
 
 // Opens the temporary file for reading and writing, creating it where it does
 // not exist and leaving its content as it is.
-bool openTemporaryFile(const char* name, OpenFile& file);
+bool openTemporaryFile(const char* name, OpenedFile& file);
 
 // Waits for, then takes, an exclusive lock on the file. The lock is only
 // between runs of Quorbel: no other reader or writer of the file is stopped.
 // It ends when the file is closed, or when the process ends, however it
 // ends. Where the file system has no locks, the run goes on without one.
-void lockFile(const OpenFile& file);
+void lockFile(const OpenedFile& file);
 
 // The place of the lock on Windows, where a byte-range lock keeps others from
 // the bytes it covers: one byte far past any real end of file.
@@ -58,19 +58,19 @@ constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
 // Reads the next bytes of the header, as a text stream reads them here: on
 // Windows a CR before a LF is dropped and a Ctrl-Z ends the file. `count` is
 // 0 at the end.
-bool readText(const OpenFile& file, char* buffer, std::size_t size, std::size_t& count);
+bool readText(const OpenedFile& file, char* buffer, std::size_t size, std::size_t& count);
 
 // Reads up to `size` bytes from the start of the file, byte for byte.
-bool readFromStart(const OpenFile& file, std::size_t size, std::string& bytes);
+bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes);
 
 // Writes the bytes at `offset`, over what stands there.
-bool writeAt(const OpenFile& file, std::uint64_t offset, std::string_view bytes);
+bool writeAt(const OpenedFile& file, std::uint64_t offset, std::string_view bytes);
 
 // Cuts the file, or extends it, to `length` bytes.
-bool cutTo(const OpenFile& file, std::uint64_t length);
+bool cutTo(const OpenedFile& file, std::uint64_t length);
 
 // Closes the file, ending its lock; false when the system reports an error,
 // such as data that could not be written.
-bool closeFile(OpenFile& file);
+bool closeFile(OpenedFile& file);
 
 #endif  // QUORBEL_PLATFORM_H

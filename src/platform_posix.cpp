@@ -12,11 +12,11 @@
 
 namespace {
 
-int descriptor(const OpenFile& file) { return static_cast<int>(file.handle); }
+int descriptor(const OpenedFile& file) { return static_cast<int>(file.handle); }
 
 // Fills in which file the descriptor is, and refuses a directory: opening
 // one for reading succeeds here, and only its reads would fail.
-bool identify(int fd, OpenFile& file) {
+bool identify(int fd, OpenedFile& file) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
@@ -40,7 +40,7 @@ void writeToStandardOutput(std::string_view text) {
   (void)std::fflush(stdout);
 }
 
-bool openHeader(const std::string& path, OpenFile& file) {
+bool openHeader(const std::string& path, OpenedFile& file) {
   // Read-write where it can be, so that every read and write of the header
   // goes through the descriptor that holds its lock: a CIFS mount refuses
   // I/O through any other. A read-only header is still read, and the copy
@@ -50,12 +50,12 @@ bool openHeader(const std::string& path, OpenFile& file) {
   return fd >= 0 && identify(fd, file);
 }
 
-bool openTemporaryFile(const char* name, OpenFile& file) {
+bool openTemporaryFile(const char* name, OpenedFile& file) {
   const int fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   return fd >= 0 && identify(fd, file);
 }
 
-void lockFile(const OpenFile& file) {
+void lockFile(const OpenedFile& file) {
   // flock, not fcntl: its lock belongs to the open file description, so that
   // no other descriptor of the same file that the process closes drops it.
   // A file system without locks (ENOLCK, EOPNOTSUPP, or EBADF from NFS for a
@@ -64,14 +64,14 @@ void lockFile(const OpenFile& file) {
   }
 }
 
-bool readText(const OpenFile& file, char* buffer, std::size_t size, std::size_t& count) {
+bool readText(const OpenedFile& file, char* buffer, std::size_t size, std::size_t& count) {
   const ssize_t got = read(descriptor(file), buffer, size);
   if (got < 0) return false;
   count = static_cast<std::size_t>(got);
   return true;
 }
 
-bool readFromStart(const OpenFile& file, std::size_t size, std::string& bytes) {
+bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
   bytes.resize(size);
   std::size_t total = 0;
   while (total < size) {
@@ -85,7 +85,7 @@ bool readFromStart(const OpenFile& file, std::size_t size, std::string& bytes) {
   return true;
 }
 
-bool writeAt(const OpenFile& file, std::uint64_t offset, std::string_view bytes) {
+bool writeAt(const OpenedFile& file, std::uint64_t offset, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put =
         pwrite(descriptor(file), bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -96,11 +96,11 @@ bool writeAt(const OpenFile& file, std::uint64_t offset, std::string_view bytes)
   return true;
 }
 
-bool cutTo(const OpenFile& file, std::uint64_t length) {
+bool cutTo(const OpenedFile& file, std::uint64_t length) {
   return ftruncate(descriptor(file), static_cast<off_t>(length)) == 0;
 }
 
-bool closeFile(OpenFile& file) {
+bool closeFile(OpenedFile& file) {
   const int fd = descriptor(file);
   file.handle = -1;
   return close(fd) == 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-HANDLE handleOf(const OpenFile& file) { return reinterpret_cast<HANDLE>(file.handle); }
+HANDLE handleOf(const OpenedFile& file) { return reinterpret_cast<HANDLE>(file.handle); }
 
 constexpr char kCtrlZ = '\x1A';
 
@@ -51,7 +51,7 @@ HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition) {
 }
 
 // Fills in which file the handle is, and refuses a directory.
-bool identify(HANDLE handle, OpenFile& file) {
+bool identify(HANDLE handle, OpenedFile& file) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (handle == INVALID_HANDLE_VALUE) return false;
   if (!GetFileInformationByHandle(handle, &info) ||
@@ -104,7 +104,7 @@ void writeToStandardOutput(std::string_view text) {
   }
 }
 
-bool openHeader(const std::string& path, OpenFile& file) {
+bool openHeader(const std::string& path, OpenedFile& file) {
   // Read-write where it can be, so that every read and write of the header
   // goes through the handle that holds its lock. A read-only header is still
   // read, and the copy over it fails later, as it must.
@@ -113,11 +113,11 @@ bool openHeader(const std::string& path, OpenFile& file) {
   return identify(handle, file);
 }
 
-bool openTemporaryFile(const char* name, OpenFile& file) {
+bool openTemporaryFile(const char* name, OpenedFile& file) {
   return identify(openHandle(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS), file);
 }
 
-void lockFile(const OpenFile& file) {
+void lockFile(const OpenedFile& file) {
   // A byte-range lock on Windows keeps every other handle from the bytes it
   // covers, so it covers one byte far past the content, which no reader or
   // writer ever touches. Without LOCKFILE_FAIL_IMMEDIATELY, it waits.
@@ -129,7 +129,7 @@ void lockFile(const OpenFile& file) {
 // and a Ctrl-Z ends the file. A CR at the end of the block decides by the
 // byte after it, and what ends the reading is left unread, so that the next
 // call sees it again.
-bool readText(const OpenFile& file, char* buffer, std::size_t size, std::size_t& count) {
+bool readText(const OpenedFile& file, char* buffer, std::size_t size, std::size_t& count) {
   const HANDLE handle = handleOf(file);
   DWORD got = 0;
   if (!ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) return false;
@@ -157,7 +157,7 @@ bool readText(const OpenFile& file, char* buffer, std::size_t size, std::size_t&
   return true;
 }
 
-bool readFromStart(const OpenFile& file, std::size_t size, std::string& bytes) {
+bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
   bytes.resize(size);
   std::size_t total = 0;
   while (total < size) {
@@ -175,7 +175,7 @@ bool readFromStart(const OpenFile& file, std::size_t size, std::string& bytes) {
   return true;
 }
 
-bool writeAt(const OpenFile& file, std::uint64_t offset, std::string_view bytes) {
+bool writeAt(const OpenedFile& file, std::uint64_t offset, std::string_view bytes) {
   while (!bytes.empty()) {
     OVERLAPPED place = at(offset);
     DWORD put = 0;
@@ -187,13 +187,13 @@ bool writeAt(const OpenFile& file, std::uint64_t offset, std::string_view bytes)
   return true;
 }
 
-bool cutTo(const OpenFile& file, std::uint64_t length) {
+bool cutTo(const OpenedFile& file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
   return SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
-bool closeFile(OpenFile& file) {
+bool closeFile(OpenedFile& file) {
   const HANDLE handle = handleOf(file);
   file.handle = -1;
   // Windows frees the locks of a closed handle only when it gets round to
