@@ -3,6 +3,7 @@
 // status, and every file the directory holds afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_platform.h"
@@ -487,6 +489,125 @@ TEST_F(WorkingDirectory, CopyKeepsTheHeadersPermissionsOwnerAndLinks) {
   EXPECT_EQ(identityOf(headerPath), before);
   EXPECT_EQ(readWholeFile(headerPath), header("1,1,1,3"));
   EXPECT_EQ(readWholeFile(workingDirectory_ / "other.h"), header("1,1,1,3"));
+}
+
+// Runs that overlap: each pattern starts its runners at once, and each
+// runner runs the tool again and again in its own working directory. Without
+// locks, runs that share a tmpfile.txt copy each other's headers, and runs
+// that share a header lose bumps; with them, every run makes its whole
+// update, so each header rises by exactly its number of runs.
+struct Runner {
+  std::string folder;  // the working directory, relative to the test's
+  std::string header;  // the argument, relative to the folder
+};
+
+struct ConcurrentCase {
+  const char* name;
+  std::vector<Entry> before;
+  std::vector<Runner> runners;
+  // Each header afterwards, as the version text it holds.
+  std::map<std::string, std::string> versions;
+};
+
+// Runs per runner: enough that every pattern fails without locks.
+constexpr int kRounds = 25;
+const std::string kV10 = "#define FILEVER        1,1,1,0\n";
+
+std::string version(int buildNumber) { return "1,1,1," + std::to_string(buildNumber); }
+
+std::vector<Runner> eightRunners(const std::string& folderPrefix, const std::string& header) {
+  std::vector<Runner> runners;
+  for (int i = 1; i <= 8; ++i) {
+    runners.push_back({folderPrefix.empty() ? "." : folderPrefix + std::to_string(i), header});
+  }
+  return runners;
+}
+
+std::vector<Entry> eightFolders(const std::string& prefix) {
+  std::vector<Entry> folders;
+  for (int i = 1; i <= 8; ++i) folders.push_back(directory(prefix + std::to_string(i)));
+  return folders;
+}
+
+std::vector<Entry> with(std::vector<Entry> entries, const Entry& entry) {
+  entries.push_back(entry);
+  return entries;
+}
+
+// clang-format off
+const std::vector<ConcurrentCase> kConcurrentCases = {
+    {"TwoHeadersInOneWorkingDirectory", {file("a.h", kV10), file("b.h", kV10)},
+     {{".", "a.h"}, {".", "b.h"}}, {{"a.h", version(kRounds)}, {"b.h", version(kRounds)}}},
+    {"OneHeaderFromEightWorkingDirectories", with(eightFolders("folder"), file("version.h", kV10)),
+     eightRunners("folder", "../version.h"), {{"version.h", version(8 * kRounds)}}},
+    {"EightRunsOnOneHeaderInOneWorkingDirectory", {file("version.h", kV10)},
+     eightRunners("", "version.h"), {{"version.h", version(8 * kRounds)}}},
+    // Each run's header is the other's tmpfile.txt: runs that took their
+    // locks by role would each hold the lock the other waits for.
+    {"EachHeaderIsTheOthersTemporaryFile",
+     {directory("A"), directory("B"), file("A/tmpfile.txt", kV10), file("B/tmpfile.txt", kV10)},
+     {{"A", "../B/tmpfile.txt"}, {"B", "../A/tmpfile.txt"}, {"A", "../B/tmpfile.txt"},
+      {"B", "../A/tmpfile.txt"}},
+     {{"A/tmpfile.txt", version(4 * kRounds)}, {"B/tmpfile.txt", version(4 * kRounds)}}},
+};
+// clang-format on
+
+void PrintTo(const ConcurrentCase& c, std::ostream* out) { *out << c.name; }
+
+class ConcurrentRuns : public WorkingDirectory,
+                       public ::testing::WithParamInterface<ConcurrentCase> {};
+
+TEST_P(ConcurrentRuns, RaiseEachHeaderByItsNumberOfRuns) {
+  const ConcurrentCase& c = GetParam();
+  arrange(c.before);
+  std::vector<std::vector<ToolRun>> results(c.runners.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < c.runners.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const Runner& runner = c.runners[i];
+      for (int round = 0; round < kRounds; ++round) {
+        results[i].push_back(
+            runTool({kQuorbel.string(), runner.header}, workingDirectory_ / runner.folder));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  for (const std::vector<ToolRun>& runs : results) {
+    for (const ToolRun& run : runs) {
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.standardOutput, "");
+      EXPECT_EQ(run.standardError, "");
+    }
+  }
+  for (const auto& [path, expected] : c.versions) {
+    EXPECT_EQ(readWholeFile(workingDirectory_ / path), header(expected)) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quorbel, ConcurrentRuns, ::testing::ValuesIn(kConcurrentCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// A run waits while another holds the header's lock. The test holds it, as
+// a run would, until the waiting run has opened its files (its tmpfile.txt
+// exists), then rewrites the header and lets go: the run must bump the
+// rewritten header, which it can only read if it waited.
+TEST_F(WorkingDirectory, ARunWaitsForTheHeadersLock) {
+  arrange({file("version.h", kV12)});
+  const fs::path headerPath = workingDirectory_ / "version.h";
+  HeldLock lock = holdToolLock(headerPath);
+  ToolRun result;
+  std::thread run([&] { result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_); });
+  while (!fs::exists(workingDirectory_ / "tmpfile.txt")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  writeFile(headerPath, "#define FILEVER        7,7,7,70\n");
+  releaseToolLock(lock);
+  run.join();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(snapshot(workingDirectory_), updated("version.h", "7,7,7,71"));
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ struct FileIdentity {
 };
 FileIdentity identityOf(const std::filesystem::path& path);
 
+// Holds the lock that a run of the tool takes on a file, as another run
+// would, until it is released.
+struct HeldLock {
+  std::intptr_t handle = -1;
+};
+HeldLock holdToolLock(const std::filesystem::path& path);
+void releaseToolLock(HeldLock& lock);
+
 // Makes the unprivileged user of unprivilegedPrefix() own the file (when
 // running as root; otherwise the file stays the current user's).
 void giveToUnprivilegedUser(const std::filesystem::path& path);

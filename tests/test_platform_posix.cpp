@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,4 +77,15 @@ void giveToUnprivilegedUser(const std::filesystem::path& path) {
   if (runningAsRoot() && chown(path.c_str(), kUnprivilegedUser, kUnprivilegedGroup) != 0) {
     throw std::runtime_error("cannot chown " + path.string());
   }
+}
+
+HeldLock holdToolLock(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || flock(fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path.string());
+  return {fd};
+}
+
+void releaseToolLock(HeldLock& lock) {
+  close(static_cast<int>(lock.handle));
+  lock.handle = -1;
 }

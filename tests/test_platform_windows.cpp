@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
 
+#include "platform.h"
 #include "test_platform.h"
 
 namespace {
@@ -53,16 +55,32 @@ int runCapturing(const std::vector<std::string>& command,
                  const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
   const HANDLE out = inheritableFile(outPath);
   const HANDLE err = inheritableFile(errPath);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
+  // A child would inherit every inheritable handle open at its start, the C
+  // runtime's files among them: with runs started from several threads, one
+  // run could keep another's capture files open. It gets only its own two.
+  HANDLE inherited[] = {out, err};
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+      !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                 sizeof inherited, nullptr, nullptr)) {
+    throw std::runtime_error("cannot list the handles to inherit");
+  }
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = INVALID_HANDLE_VALUE;
+  startup.StartupInfo.hStdOutput = out;
+  startup.StartupInfo.hStdError = err;
+  startup.lpAttributeList = list;
   PROCESS_INFORMATION process{};
   std::wstring line = commandLine(command);
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      workingDirectory.c_str(), &startup, &process);
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                     nullptr, workingDirectory.c_str(), &startup.StartupInfo, &process);
+  DeleteProcThreadAttributeList(list);
   CloseHandle(out);
   CloseHandle(err);
   if (!started) throw std::runtime_error("cannot start " + command.front());
@@ -77,7 +95,7 @@ int runCapturing(const std::vector<std::string>& command,
 }
 
 std::filesystem::path makeTemporaryDirectory() {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
     const std::filesystem::path dir =
@@ -100,3 +118,26 @@ std::vector<std::string> unprivilegedPrefix() { return {}; }
 FileIdentity identityOf(const std::filesystem::path& /*path*/) { return {}; }
 
 void giveToUnprivilegedUser(const std::filesystem::path& /*path*/) {}
+
+HeldLock holdToolLock(const std::filesystem::path& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(kLockOffset);
+  place.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  if (file == INVALID_HANDLE_VALUE || !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) {
+    throw std::runtime_error("cannot lock " + path.string());
+  }
+  return {reinterpret_cast<std::intptr_t>(file)};
+}
+
+void releaseToolLock(HeldLock& lock) {
+  const HANDLE file = reinterpret_cast<HANDLE>(lock.handle);
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(kLockOffset);
+  place.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  UnlockFileEx(file, 0, 1, 0, &place);
+  CloseHandle(file);
+  lock.handle = -1;
+}
