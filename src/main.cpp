@@ -9,6 +9,7 @@
 // Runs that overlap, in one working directory or on one header, wait for
 // each other: each locks tmpfile.txt and the header before it empties, reads
 // or writes either.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -93,6 +94,24 @@ ReadStatus readHeaderVersion(const OpenedFile& header, VersionFields& fields) {
          !readFirstLineBlock(reading, std::string_view(block, count))) {
   }
   return versionFieldsRead(reading, fields);
+}
+
+// Reads up to `size` bytes from the start of the file. The buffer grows only
+// as the file turns out to need it: a header is usually far smaller than the
+// most the caller takes.
+bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
+  constexpr std::size_t kFirstRead = 4096;
+  bytes.resize(std::min(size, kFirstRead));
+  std::size_t total = 0;
+  for (;;) {
+    std::size_t count = 0;
+    if (!readAt(file, total, bytes.data() + total, bytes.size() - total, count)) return false;
+    total += count;
+    if (total < bytes.size() || bytes.size() == size) break;
+    bytes.resize(std::min(size, 2 * bytes.size()));
+  }
+  bytes.resize(total);
+  return true;
 }
 
 // Writes the new header over the temporary file's old bytes, one flushed

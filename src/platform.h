@@ -60,8 +60,10 @@ constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
 // 0 at the end.
 bool readText(const OpenedFile& file, char* buffer, std::size_t size, std::size_t& count);
 
-// Reads up to `size` bytes from the start of the file, byte for byte.
-bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes);
+// Reads up to `size` bytes at `offset`, byte for byte; fewer only at the
+// end of the file.
+bool readAt(const OpenedFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+            std::size_t& count);
 
 // Writes the bytes at `offset`, over what stands there.
 bool writeAt(const OpenedFile& file, std::uint64_t offset, std::string_view bytes);

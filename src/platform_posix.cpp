@@ -71,17 +71,11 @@ bool readText(const OpenedFile& file, char* buffer, std::size_t size, std::size_
   return true;
 }
 
-bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
-  bytes.resize(size);
-  std::size_t total = 0;
-  while (total < size) {
-    const ssize_t got = pread(descriptor(file), bytes.data() + total, size - total,
-                              static_cast<off_t>(total));
-    if (got < 0) return false;
-    if (got == 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  bytes.resize(total);
+bool readAt(const OpenedFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+            std::size_t& count) {
+  const ssize_t got = pread(descriptor(file), buffer, size, static_cast<off_t>(offset));
+  if (got < 0) return false;
+  count = static_cast<std::size_t>(got);
   return true;
 }
 

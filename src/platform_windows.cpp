@@ -157,21 +157,16 @@ bool readText(const OpenedFile& file, char* buffer, std::size_t size, std::size_
   return true;
 }
 
-bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
-  bytes.resize(size);
-  std::size_t total = 0;
-  while (total < size) {
-    OVERLAPPED place = at(total);
-    DWORD got = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size - total, 1U << 30));
-    if (!ReadFile(handleOf(file), bytes.data() + total, wanted, &got, &place)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return false;
-    }
-    if (got == 0) break;
-    total += got;
+bool readAt(const OpenedFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+            std::size_t& count) {
+  OVERLAPPED place = at(offset);
+  DWORD got = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+  if (!ReadFile(handleOf(file), buffer, wanted, &got, &place) &&
+      GetLastError() != ERROR_HANDLE_EOF) {
+    return false;
   }
-  bytes.resize(total);
+  count = got;
   return true;
 }
 
