@@ -114,18 +114,33 @@ ToolRun runTool(const std::vector<std::string>& command, const fs::path& working
   return run;
 }
 
+// Calls `visit` with each path below `root`, relative to it (UTF-8, with
+// '/'), and its full path; a folder before what it holds.
+template <typename Visit>
+void walk(const fs::path& root, const std::string& relative, const Visit& visit) {
+  const fs::path folder = relative.empty() ? root : withoutLengthLimit(root / fs::u8path(relative));
+  for (const DirectoryEntry& entry : listDirectory(folder)) {
+    const std::string name = relative.empty() ? entry.name : relative + "/" + entry.name;
+    visit(name, entry.kind, withoutLengthLimit(root / fs::u8path(name)));
+    if (entry.kind == DirectoryEntry::kDirectory) walk(root, name, visit);
+  }
+}
+
 Snapshot snapshot(const fs::path& root) {
   Snapshot result;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().lexically_relative(root).generic_string();
-    if (entry.is_symlink()) {
-      result[name] = "<symlink to " + fs::read_symlink(entry.path()).string() + ">";
-    } else if (entry.is_directory()) {
-      result[name] = "<directory>";
-    } else {
-      result[name] = readWholeFile(entry.path());
+  walk(root, "", [&](const std::string& name, DirectoryEntry::Kind kind, const fs::path& path) {
+    switch (kind) {
+      case DirectoryEntry::kSymlink:
+        result[name] = "<symlink to " + fs::read_symlink(path).string() + ">";
+        break;
+      case DirectoryEntry::kDirectory:
+        result[name] = "<directory>";
+        break;
+      case DirectoryEntry::kFile:
+        result[name] = readWholeFile(path);
+        break;
     }
-  }
+  });
   return result;
 }
 
@@ -136,7 +151,7 @@ void writeFile(const fs::path& path, const std::string& content) {
 }
 
 struct EndToEndCase {
-  const char* name;
+  std::string name;
   std::vector<std::string> arguments;  // "@DIR@" stands for the working directory
   std::vector<Entry> before;
   std::string output;
@@ -145,7 +160,7 @@ struct EndToEndCase {
   // Cases that need more than any file system offers. A case that needs
   // POSIX permissions runs as a user whom they stop, even when the tests run
   // as root.
-  enum Needs { kAnyFileSystem, kPosixPermissions, kSymlinks, kDevFull } needs = kAnyFileSystem;
+  enum Needs { kAnyFileSystem, kPosixPermissions, kSymlinks, kDevices, kBytePaths } needs = kAnyFileSystem;
   // How many times the same command runs; each run must give `output` and `status`.
   int runs = 1;
 };
@@ -164,6 +179,13 @@ const std::string k64MiB = "@64MiB@";
 const std::string kHugeFirstLine = "#define FILEVER 1,2,3,4," + k64MiB + "\n";
 // A first line of 64 MiB with only one token.
 const std::string kHugeToken = "#define" + k64MiB + "\n" + kV12;
+
+const std::string kCtrlZLine = "#define FILEVER 1,2,3\x1A,4\n";
+const std::string kSpaceCrLf = "#define FILEVER 1,2,3 \r\n";
+// The CR is the last byte of the tool's first 16 KiB block, and the LF the
+// first of the next.
+const std::string kSpaceCrLfAcrossABlock =
+    "#define" + std::string(16361, 'x') + " FILEVER 1,2,3 \r\n";
 
 // Bytes that look like a binary file, the same on every run and platform:
 // mt19937's output is fixed by the standard.
@@ -302,6 +324,22 @@ const std::vector<EndToEndCase> kCases = {
     {"HugeFirstLineAfterTheVersion", {"version.h"}, {file("version.h", kHugeFirstLine)}, "", 0,
      updated("version.h", "1,2,3,5")},
 
+    // Read as text: on Windows a Ctrl-Z ends the file and a CR before a LF
+    // is dropped, so that a space before the line end makes no sixth token
+    // there; elsewhere both are bytes like any other.
+    {"CtrlZInTheFirstLine", {"version.h"}, {file("version.h", kCtrlZLine)},
+     kTextModeTranslates ? noVersion("version.h") : "", kTextModeTranslates ? 252 : 0,
+     kTextModeTranslates ? leftAsIs("version.h", kCtrlZLine) : updated("version.h", "1,2,3\x1A,5")},
+    {"SpaceBeforeCrLf", {"version.h"}, {file("version.h", kSpaceCrLf)},
+     kTextModeTranslates ? noVersion("version.h") : "", kTextModeTranslates ? 252 : 0,
+     kTextModeTranslates ? leftAsIs("version.h", kSpaceCrLf) : updated("version.h", "1,2,3,1")},
+    {"SpaceBeforeCrLfAcrossABlock", {"version.h"}, {file("version.h", kSpaceCrLfAcrossABlock)},
+     kTextModeTranslates ? noVersion("version.h") : "", kTextModeTranslates ? 252 : 0,
+     kTextModeTranslates ? leftAsIs("version.h", kSpaceCrLfAcrossABlock)
+                         : updated("version.h", "1,2,3,1")},
+    {"HeaderWithoutEnd", {"/dev/zero"}, {}, noVersion("/dev/zero"), 252, kOnlyEmptyTemporaryFile,
+     EndToEndCase::kDevices},
+
     // A build number that does not fit, or would overflow.
     {"BuildNumberTooLarge", {"version.h"}, {file("version.h", "#define FILEVER 1,1,1,2147483648\n")},
      outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,2147483648\n")},
@@ -316,7 +354,7 @@ const std::vector<EndToEndCase> kCases = {
     // The new header cannot be written: a full disk.
     {"TemporaryFileOnAFullDisk", {"version.h"},
      {file("version.h", kV12), symlink("tmpfile.txt", "/dev/full")}, kWriteFailure, 252,
-     {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/full>"}}, EndToEndCase::kDevFull},
+     {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/full>"}}, EndToEndCase::kDevices},
 
     // The copy over the header fails; the new header waits in tmpfile.txt.
     {"HeaderReadOnly", {"version.h"}, {file("version.h", kV12, kReadOnly)},
@@ -324,6 +362,67 @@ const std::vector<EndToEndCase> kCases = {
      EndToEndCase::kPosixPermissions},
 };
 // clang-format on
+
+// Folders whose names a header's path must reach the system with unchanged,
+// whatever their letters: several scripts, spaces, a path longer than
+// Windows's old limit of 260 characters, and bytes that are not UTF-8 where
+// a path is bytes.
+struct Folder {
+  const char* what;
+  std::string path;
+  EndToEndCase::Needs needs = EndToEndCase::kAnyFileSystem;
+};
+
+std::string longPath() {
+  std::string path = "long";
+  for (int i = 0; i < 8; ++i) path += "/a folder name forty characters long, " + std::to_string(i);
+  return path;
+}
+
+const std::vector<Folder> kFolders = {
+    {"Cyrillic", "Проект"},
+    {"Chinese", "版本 2"},
+    {"Greek", "ελληνικά"},
+    {"Hebrew", "עברית"},
+    {"Emoji", "emoji 🎉"},
+    {"Latin", "café"},
+    {"LongerThanWindowsOldLimit", longPath()},
+    {"NotUtf8", "bytes \xFF\xFE", EndToEndCase::kBytePaths},
+};
+
+// The folder and each folder above it, as a snapshot shows them.
+Snapshot foldersOf(const std::string& path) {
+  Snapshot folders;
+  for (std::size_t end = path.find('/'); end != std::string::npos; end = path.find('/', end + 1)) {
+    folders[path.substr(0, end)] = "<directory>";
+  }
+  folders[path] = "<directory>";
+  return folders;
+}
+
+// For each folder: a header under it is bumped, and a missing one is named
+// in the open failure exactly as given.
+std::vector<EndToEndCase> folderCases() {
+  std::vector<EndToEndCase> cases;
+  for (const Folder& folder : kFolders) {
+    const std::string header = folder.path + "/version.h";
+    Snapshot missing = foldersOf(folder.path);
+    missing["tmpfile.txt"] = "";
+    cases.push_back({std::string("HeaderUnder") + folder.what, {header},
+                     {directory(folder.path), file(header, kV12)}, "", 0,
+                     updated(header, "1,1,1,3", foldersOf(folder.path)), folder.needs});
+    cases.push_back({std::string("MissingHeaderUnder") + folder.what, {header},
+                     {directory(folder.path)}, openFailure(header), 254, missing, folder.needs});
+  }
+  return cases;
+}
+
+std::vector<EndToEndCase> allCases() {
+  std::vector<EndToEndCase> cases = kCases;
+  const std::vector<EndToEndCase> folders = folderCases();
+  cases.insert(cases.end(), folders.begin(), folders.end());
+  return cases;
+}
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t pos = text.find(from); pos != std::string::npos;
@@ -372,6 +471,14 @@ std::vector<std::string> toolWrapper() {
   return words;
 }
 
+// Makes the directory and those above it one at a time: MinGW's
+// create_directories gives up on paths longer than 260 characters.
+void createDirectories(const fs::path& path) {
+  if (fs::exists(path)) return;
+  createDirectories(path.parent_path());
+  fs::create_directory(path);
+}
+
 // A fresh working directory per test, removed afterwards.
 class WorkingDirectory : public ::testing::Test {
  protected:
@@ -384,10 +491,15 @@ class WorkingDirectory : public ::testing::Test {
   void TearDown() override {
     // Permissions a case set must not stop the clean-up of a non-root run.
     fs::permissions(workingDirectory_, kOpenToAll);
-    for (const auto& entry : fs::recursive_directory_iterator(workingDirectory_)) {
-      if (!entry.is_symlink()) fs::permissions(entry.path(), kOpenToAll);
-    }
-    fs::remove_all(workingDirectory_);
+    std::vector<fs::path> paths;
+    walk(workingDirectory_, "",
+         [&](const std::string&, DirectoryEntry::Kind kind, const fs::path& path) {
+           if (kind != DirectoryEntry::kSymlink) fs::permissions(path, kOpenToAll);
+           paths.push_back(path);
+         });
+    // What a folder holds goes before the folder.
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) fs::remove(*path);
+    fs::remove(workingDirectory_);
   }
 
   std::string substituted(const std::string& text) const {
@@ -398,26 +510,26 @@ class WorkingDirectory : public ::testing::Test {
 
   void arrange(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
-      const fs::path path = workingDirectory_ / entry.path;
+      const fs::path path = withoutLengthLimit(workingDirectory_ / fs::u8path(entry.path));
       switch (entry.kind) {
         case Entry::kFile:
           writeFile(path, substituted(entry.content));
           break;
         case Entry::kDirectory:
-          fs::create_directories(path);
+          createDirectories(path);
           break;
         case Entry::kSymlink:
           fs::create_symlink(entry.content, path);
           break;
         case Entry::kHardLink:
-          fs::create_hard_link(workingDirectory_ / entry.content, path);
+          fs::create_hard_link(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.content)), path);
           break;
       }
     }
     // Last, so that a read-only folder can still be filled first.
     for (const Entry& entry : entries) {
       if (entry.perms != fs::perms::unknown) {
-        fs::permissions(workingDirectory_ / entry.path, entry.perms);
+        fs::permissions(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.path)), entry.perms);
       }
     }
   }
@@ -446,8 +558,10 @@ const char* whyNotHere(EndToEndCase::Needs needs) {
       return kWithoutPosixPermissions;
     case EndToEndCase::kSymlinks:
       return kWithoutSymlinks;
-    case EndToEndCase::kDevFull:
-      return kWithoutDevFull;
+    case EndToEndCase::kDevices:
+      return kWithoutDevices;
+    case EndToEndCase::kBytePaths:
+      return kWithoutBytePaths;
     case EndToEndCase::kAnyFileSystem:
       break;
   }
@@ -470,8 +584,8 @@ TEST_P(EndToEnd, Run) {
   EXPECT_EQ(snapshot(workingDirectory_), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quorbel, EndToEnd, ::testing::ValuesIn(kCases),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Quorbel, EndToEnd, ::testing::ValuesIn(allCases()),
+                         [](const auto& instance) { return instance.param.name; });
 
 TEST_F(WorkingDirectory, CopyKeepsTheHeadersPermissionsOwnerAndLinks) {
   if (kWithoutPosixPermissions != nullptr) GTEST_SKIP() << kWithoutPosixPermissions;

@@ -18,6 +18,19 @@ int runCapturing(const std::vector<std::string>& command,
                  const std::filesystem::path& workingDirectory,
                  const std::filesystem::path& outPath, const std::filesystem::path& errPath);
 
+// The same path in a form that the test's own file calls take at any length:
+// on Windows, where MinGW's std::filesystem stops at 260 characters, with
+// the \\?\ prefix.
+std::filesystem::path withoutLengthLimit(const std::filesystem::path& path);
+
+// What a directory holds, without "." and "..": each name (UTF-8) and what
+// it is. MinGW's directory iterators lose their way past 260 characters.
+struct DirectoryEntry {
+  std::string name;
+  enum Kind { kFile, kDirectory, kSymlink } kind;
+};
+std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& directory);
+
 // A new, empty directory that only this process uses.
 std::filesystem::path makeTemporaryDirectory();
 
@@ -31,8 +44,17 @@ extern const char* const kWithoutPosixPermissions;
 // Why the tests cannot make symbolic links here, or nullptr where they can.
 extern const char* const kWithoutSymlinks;
 
-// Why this system has no /dev/full to stand for a full disk, or nullptr.
-extern const char* const kWithoutDevFull;
+// Why this system has no /dev/full to stand for a full disk, nor /dev/zero
+// for a header without end, or nullptr.
+extern const char* const kWithoutDevices;
+
+// Why a path here cannot be bytes that are not UTF-8, or nullptr where it
+// can.
+extern const char* const kWithoutBytePaths;
+
+// Whether reading a header as text ends it at a Ctrl-Z and drops a CR before
+// a LF, as the C runtime's text mode does on Windows.
+extern const bool kTextModeTranslates;
 
 // Whether the tests run with rights that file permissions do not limit.
 bool runningAsRoot();

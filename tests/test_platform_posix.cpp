@@ -42,6 +42,19 @@ int runCapturing(const std::vector<std::string>& command,
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::filesystem::path withoutLengthLimit(const std::filesystem::path& path) { return path; }
+
+std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& directory) {
+  std::vector<DirectoryEntry> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const DirectoryEntry::Kind kind = entry.is_symlink()     ? DirectoryEntry::kSymlink
+                                      : entry.is_directory() ? DirectoryEntry::kDirectory
+                                                             : DirectoryEntry::kFile;
+    entries.push_back({entry.path().filename().string(), kind});
+  }
+  return entries;
+}
+
 std::filesystem::path makeTemporaryDirectory() {
   std::string name = (std::filesystem::temp_directory_path() / "quorbel-test-XXXXXX").string();
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -51,7 +64,9 @@ std::filesystem::path makeTemporaryDirectory() {
 const char* const kLineEnd = "\n";
 const char* const kWithoutPosixPermissions = nullptr;
 const char* const kWithoutSymlinks = nullptr;
-const char* const kWithoutDevFull = nullptr;
+const char* const kWithoutDevices = nullptr;
+const char* const kWithoutBytePaths = nullptr;
+const bool kTextModeTranslates = false;
 
 namespace {
 // The user and group "nobody" and "nogroup".

@@ -35,7 +35,9 @@ std::wstring commandLine(const std::vector<std::string>& command) {
   std::wstring line;
   for (const std::string& argument : command) {
     if (!line.empty()) line.push_back(L' ');
-    line += quoted(std::filesystem::path(argument).wstring());
+    // The arguments are UTF-8, which MinGW's path would take for the ANSI
+    // code page.
+    line += quoted(std::filesystem::u8path(argument).wstring());
   }
   return line;
 }
@@ -94,6 +96,30 @@ int runCapturing(const std::vector<std::string>& command,
   return static_cast<int>(exitCode & 0xFFU);
 }
 
+std::filesystem::path withoutLengthLimit(const std::filesystem::path& path) {
+  return L"\\\\?\\" + std::filesystem::absolute(path).make_preferred().wstring();
+}
+
+std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& directory) {
+  std::vector<DirectoryEntry> entries;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((directory.wstring() + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot list " + directory.string());
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    const DirectoryEntry::Kind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                                          ? DirectoryEntry::kSymlink
+                                      : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                          ? DirectoryEntry::kDirectory
+                                          : DirectoryEntry::kFile;
+    entries.push_back({std::filesystem::path(name).u8string(), kind});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 std::filesystem::path makeTemporaryDirectory() {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path base = std::filesystem::temp_directory_path();
@@ -109,7 +135,9 @@ const char* const kLineEnd = "\r\n";
 const char* const kWithoutPosixPermissions = "Windows has no POSIX permissions or owners";
 const char* const kWithoutSymlinks =
     "MinGW's std::filesystem cannot make symbolic links, nor can Wine";
-const char* const kWithoutDevFull = "Windows has no /dev/full to stand for a full disk";
+const char* const kWithoutDevices = "Windows has no /dev/full or /dev/zero";
+const char* const kWithoutBytePaths = "Windows paths are UTF-16, so bytes that are not UTF-8 name no file";
+const bool kTextModeTranslates = true;
 
 bool runningAsRoot() { return false; }
 
