@@ -1,8 +1,9 @@
-/* The floor for one run of the job: only the system calls it needs. Opens
- * and reads the header's first line, writes the five new lines into
- * tmpfile.txt, and rewrites the header with them (over the old bytes, then
- * cut to length). Skips tokens 1 and 2, keeps 3 to 5, adds one to the 6th.
- * No checks beyond what the system calls return: a yardstick, not a tool. */
+/* The floor for one run of the job: only the system calls it needs, and no
+ * file emptied. Opens the header and tmpfile.txt without emptying either,
+ * reads the header's first line, writes the five new lines over
+ * tmpfile.txt's old bytes and cuts it to length, then does the same to the
+ * header. Skips tokens 1 and 2, keeps 3 to 5, adds one to the 6th. No checks
+ * beyond what the system calls return: a yardstick, not a tool. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,8 +13,8 @@
 int main(int argc, char **argv) {
   static char line[4096], out[8192];
   if (argc < 2) return 1;
-  int header = open(argv[1], O_RDONLY);
-  int tmp = open("tmpfile.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int header = open(argv[1], O_RDWR);
+  int tmp = open("tmpfile.txt", O_RDWR | O_CREAT, 0666);
   if (header < 0 || tmp < 0) return 2;
   ssize_t n = read(header, line, sizeof line - 1);
   if (n <= 0) return 4;
@@ -40,11 +41,10 @@ int main(int argc, char **argv) {
                      token[4], atoi(token[5]) + 1, i < 2 ? "" : "\\0\"");
   }
   out[size++] = '\n';
-  close(header);
-  if (write(tmp, out, (size_t)size) != size || close(tmp) != 0) return 4;
-
-  header = open(argv[1], O_WRONLY);
-  if (header < 0 || write(header, out, (size_t)size) != size || ftruncate(header, size) != 0 ||
+  if (pwrite(tmp, out, (size_t)size, 0) != size || ftruncate(tmp, size) != 0 || close(tmp) != 0) {
+    return 4;
+  }
+  if (pwrite(header, out, (size_t)size, 0) != size || ftruncate(header, size) != 0 ||
       close(header) != 0) {
     return 3;
   }

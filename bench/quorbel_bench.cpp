@@ -3,7 +3,9 @@
 // instead (a CMake script, an awk one-liner and cp). The contenders run
 // interleaved, A B C A B C ..., each in a directory of its own, with the
 // header restored before every run and outside the timing. Reports the
-// median wall time, its ratio to the floor's, and the peak resident memory.
+// median wall time, its ratio to the floor's, the peak resident memory and
+// the run's status. Hostile headers are Quorbel's alone: each has a bound on
+// its peak memory, and the benchmark fails when a run goes over it.
 //
 //   quorbel_bench --quorbel PATH --floor PATH --measure-run PATH
 //                 --cmake-script PATH [--rounds N]
@@ -38,21 +40,32 @@ struct Contender {
 struct Sample {
   double milliseconds;
   long peakKiB;
+  int status;
 };
 
 struct Measured {
   std::vector<double> milliseconds;
   long peakKiB = 0;
+  int status = 0;
   bool wrongResult = false;
 };
 
-// How a scenario lays out the header before each run.
+// How a scenario lays out the header before each run, and what the run must
+// give.
 struct Scenario {
   std::string name;
   std::function<void(const fs::path& header)> writeHeader;
   std::vector<std::string> contenders;  // names; empty for all
   int roundsDivisor = 1;                // fewer rounds for the expensive ones
+  int status = 0;                       // as a shell sees it
+  bool bumps = true;                    // whether the header ends bumped
+  std::string header = "version.h";     // the argument
+  long peakBoundKiB = 0;                // 0 for no bound
 };
+
+// Quorbel reads a first line only as far as the build number, so memory
+// stays small whatever follows it.
+constexpr long kHostilePeakBoundKiB = 1536;
 
 const std::string kTypical =
     "#define FILEVER        1,4,0,41\n#define PRODUCTVER     1,4,0,41\n"
@@ -86,9 +99,18 @@ std::function<void(const fs::path&)> headerWithFirstLineOf(std::size_t mebibytes
   };
 }
 
+// A header whose first line is `before`, then `mebibytes` MiB of `filler`,
+// then `after`.
+std::function<void(const fs::path&)> hostileHeader(std::string before, std::size_t mebibytes,
+                                                    char filler, std::string after) {
+  return [=](const fs::path& header) {
+    writeFile(header, before + std::string(mebibytes << 20, filler) + after + "\n" + kTypical);
+  };
+}
+
 // Runs the command through measure_run, which reports its time and memory.
 Sample runOnce(const fs::path& measureRun, const std::vector<std::string>& command,
-               const fs::path& directory) {
+               const fs::path& directory, int expectedStatus) {
   std::vector<std::string> arguments = {measureRun.string(), directory.string()};
   arguments.insert(arguments.end(), command.begin(), command.end());
   std::vector<char*> argv;
@@ -119,10 +141,11 @@ Sample runOnce(const fs::path& measureRun, const std::vector<std::string>& comma
   int exitStatus = -1;
   if (spawned != 0 ||
       std::sscanf(line.c_str(), "%lld %ld %d", &nanoseconds, &peakKiB, &exitStatus) != 3 ||
-      exitStatus != 0) {
-    throw std::runtime_error(command.front() + " failed in " + directory.string());
+      exitStatus != expectedStatus) {
+    throw std::runtime_error(command.front() + " ended with " + std::to_string(exitStatus) +
+                             " in " + directory.string());
   }
-  return {static_cast<double>(nanoseconds) / 1e6, peakKiB};
+  return {static_cast<double>(nanoseconds) / 1e6, peakKiB, exitStatus};
 }
 
 double median(std::vector<double> values) {
@@ -151,35 +174,49 @@ std::map<std::string, Measured> measure(const Scenario& scenario,
     for (const Contender* contender : taking) {
       const fs::path directory = scratch / contender->name;
       fs::create_directories(directory);
-      scenario.writeHeader(directory / "version.h");
-      const Sample sample = runOnce(measureRun, contender->command, directory);
+      // A header that the run leaves as it was is written once.
+      if (scenario.bumps || round == 0) scenario.writeHeader(directory / "version.h");
+      std::vector<std::string> command = contender->command;
+      std::replace(command.begin(), command.end(), std::string("version.h"), scenario.header);
+      const Sample sample = runOnce(measureRun, command, directory, scenario.status);
       if (round < kWarmUpRounds) continue;
       Measured& measured = results[contender->name];
       measured.milliseconds.push_back(sample.milliseconds);
       measured.peakKiB = std::max(measured.peakKiB, sample.peakKiB);
+      measured.status = sample.status;
       // Every contender must really have done the job.
-      const std::string header = readFile(directory / "version.h");
-      measured.wrongResult |= header.compare(0, kBumped.size(), kBumped) != 0;
+      if (scenario.bumps) {
+        const std::string header = readFile(directory / "version.h");
+        measured.wrongResult |= header.compare(0, kBumped.size(), kBumped) != 0;
+      }
     }
   }
   return results;
 }
 
-void report(const Scenario& scenario, const std::vector<Contender>& contenders,
+// Prints the scenario's rows; false when a run went over its memory bound.
+bool report(const Scenario& scenario, const std::vector<Contender>& contenders,
             const std::map<std::string, Measured>& results) {
-  const double floorMedian = median(results.at("floor").milliseconds);
+  const auto floor = results.find("floor");
+  const double floorMedian = floor == results.end() ? 0 : median(floor->second.milliseconds);
   std::printf("\n%s\n", scenario.name.c_str());
-  std::printf("  %-16s %10s %10s %12s %6s\n", "contender", "median ms", "x floor", "peak MiB",
-              "runs");
+  std::printf("  %-16s %10s %10s %12s %6s %6s\n", "contender", "median ms", "x floor", "peak MiB",
+              "status", "runs");
+  bool withinBounds = true;
   for (const Contender& contender : contenders) {
     const auto found = results.find(contender.name);
     if (found == results.end()) continue;
     const Measured& measured = found->second;
     const double value = median(measured.milliseconds);
-    std::printf("  %-16s %10.3f %10.2f %12.2f %6zu%s\n", contender.name.c_str(), value,
-                value / floorMedian, static_cast<double>(measured.peakKiB) / 1024.0,
-                measured.milliseconds.size(), measured.wrongResult ? "  WRONG RESULT" : "");
+    const bool overBound = scenario.peakBoundKiB > 0 && measured.peakKiB > scenario.peakBoundKiB;
+    withinBounds &= !overBound;
+    const std::string ratio = floorMedian > 0 ? std::to_string(value / floorMedian).substr(0, 4) : "";
+    std::printf("  %-16s %10.3f %10s %12.2f %6d %6zu%s%s\n", contender.name.c_str(), value,
+                ratio.c_str(), static_cast<double>(measured.peakKiB) / 1024.0, measured.status,
+                measured.milliseconds.size(), measured.wrongResult ? "  WRONG RESULT" : "",
+                overBound ? "  OVER THE MEMORY BOUND" : "");
   }
+  return withinBounds;
 }
 
 std::map<std::string, std::string> parseOptions(int argc, char** argv) {
@@ -221,18 +258,38 @@ int main(int argc, char** argv) {
         {"first line of 1 MiB", headerWithFirstLineOf(1), {"quorbel", "floor"}, 4},
         {"first line of 16 MiB", headerWithFirstLineOf(16), {"quorbel", "floor"}, 10},
         {"first line of 64 MiB", headerWithFirstLineOf(64), {"quorbel", "floor"}, 20},
+        // Hostile headers. Reading stops early on the first four; the last
+        // two must be read to their end. Where a header must be cut from
+        // many MiB, the cut is the kernel's work, as the floor shows.
+        {"hostile: /dev/zero", [](const fs::path&) {}, {"quorbel"}, 1, 252, false, "/dev/zero",
+         kHostilePeakBoundKiB},
+        {"hostile: 256 MiB after the build number",
+         hostileHeader("#define FILEVER        1,4,0,41,", 256, 'x', ""), {"quorbel", "floor"}, 20, 0, true,
+         "version.h", kHostilePeakBoundKiB},
+        {"hostile: 64 MiB of separators after the build number",
+         hostileHeader("#define FILEVER        1,4,0,41", 64, ',', "9"), {"quorbel", "floor"}, 10, 0, true,
+         "version.h", kHostilePeakBoundKiB},
+        {"hostile: 64 MiB of digits in the build number",
+         hostileHeader("#define FILEVER        1,4,0,", 64, '7', ""), {"quorbel"}, 10, 252, false,
+         "version.h", kHostilePeakBoundKiB},
+        {"hostile: a first token of 64 MiB", hostileHeader("#define", 64, 'x', " FILEVER 1,4,0,41"),
+         {"quorbel"}, 10, 0, true, "version.h", kHostilePeakBoundKiB},
+        {"hostile: 64 MiB of leading zeros before the build number",
+         hostileHeader("#define FILEVER        1,4,0,", 64, '0', "41"), {"quorbel"}, 10, 0, true,
+         "version.h", kHostilePeakBoundKiB},
     };
 
     const fs::path scratch = fs::temp_directory_path() / ("quorbel-bench-" + std::to_string(getpid()));
     std::printf("%d rounds (fewer for the large first lines), contenders interleaved\n", rounds);
+    bool withinBounds = true;
     for (const Scenario& scenario : scenarios) {
       const int scenarioRounds = std::max(3, rounds / scenario.roundsDivisor);
-      report(scenario, contenders,
-             measure(scenario, contenders, scenarioRounds, scratch, measureRun));
+      withinBounds &= report(scenario, contenders,
+                             measure(scenario, contenders, scenarioRounds, scratch, measureRun));
       std::fflush(stdout);
     }
     fs::remove_all(scratch);
-    return 0;
+    return withinBounds ? 0 : 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quorbel_bench: %s\n", error.what());
     return 1;

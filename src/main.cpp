@@ -30,13 +30,9 @@ enum ExitStatus {
 
 constexpr const char* kTemporaryFileName = "tmpfile.txt";
 
-// Read from the header at a time: a typical header fits in one block.
-constexpr std::size_t kBlockSize = 16384;
-
-// How much of an old header beyond the new one's length the copy keeps, to
-// put back should the copy fail after cutting the header short. Real headers
-// are far smaller; a larger one would get back its beginning only.
-constexpr std::size_t kKeptTail = 65536;
+// Read from a file at a time: a typical header fits in one block, and no
+// more than that is read of a header with gigabytes after its first line.
+constexpr std::size_t kBlockSize = 4096;
 
 std::string usage() {
   return std::string(" Usage: Quorbel <path to version .h file>") + kLineEnd + " ";
@@ -100,8 +96,7 @@ ReadStatus readHeaderVersion(const OpenedFile& header, VersionFields& fields) {
 // as the file turns out to need it: a header is usually far smaller than the
 // most the caller takes.
 bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
-  constexpr std::size_t kFirstRead = 4096;
-  bytes.resize(std::min(size, kFirstRead));
+  bytes.resize(std::min(size, kBlockSize));
   std::size_t total = 0;
   for (;;) {
     std::size_t count = 0;
@@ -146,7 +141,10 @@ void restoreHeader(const OpenedFile& header, const std::string& old, bool oldIsW
 // first line or the complete new header. A copy that fails puts the old
 // bytes back.
 bool copyOverHeader(OpenedFile& header, const std::string& headerPath, std::string_view content) {
-  const std::size_t kept = content.size() + kKeptTail;
+  // The bytes that the new ones go over, and a block more where the header
+  // is short: that is all of a real header. Of a longer one, a copy that
+  // fails after cutting it can put back only that much.
+  const std::size_t kept = std::max(content.size() + 1, kBlockSize);
   std::string old;
   if (!readFromStart(header, kept, old)) return false;
   const bool oldIsWhole = old.size() < kept;

@@ -73,6 +73,22 @@ void readBuildNumberCharacter(FirstLineReading& reading, char c) {
   }
 }
 
+// The characters of token 6 from `pos` on, up to the token's end or the
+// reading's. Leading zeros, which change nothing, are passed over in a run.
+std::size_t readBuildNumberCharacters(FirstLineReading& reading, std::string_view block,
+                                      std::size_t pos) {
+  while (pos < block.size() && reading.phase != Phase::finished && !isSeparator(block[pos]) &&
+         !endsLine(block[pos])) {
+    if (reading.numberPhase == NumberPhase::digits && reading.magnitude == 0) {
+      while (pos < block.size() && block[pos] == '0') ++pos;
+      if (pos == block.size()) break;
+    }
+    readBuildNumberCharacter(reading, block[pos]);
+    ++pos;
+  }
+  return pos;
+}
+
 // The characters of tokens 1 to 5 from `pos` on, up to the token's end.
 std::size_t readTokenCharacters(FirstLineReading& reading, std::string_view block,
                                 std::size_t pos) {
@@ -100,8 +116,7 @@ bool readFirstLineBlock(FirstLineReading& reading, std::string_view block) {
       ++reading.tokens;
       reading.phase = Phase::inToken;
     } else if (reading.tokens == kBuildNumberToken) {
-      readBuildNumberCharacter(reading, c);
-      ++pos;
+      pos = readBuildNumberCharacters(reading, block, pos);
     } else {
       pos = readTokenCharacters(reading, block, pos);
     }
