@@ -1,13 +1,19 @@
-# Builds a project that uses quorbel_bump_build() several times over and
-# checks that each build raised each header by exactly one.
+# Builds a project that uses quorbel_bump_build() as a user would, several
+# times over, and checks what each build did to the header and the programs.
 #
-#   cmake -DCASE=example|two_targets -DGENERATOR=<generator> -DCXX=<compiler>
+#   cmake -DCASE=<case> -DGENERATOR=<generator> -DCXX=<compiler>
 #         -DQUORBEL_SOURCE_DIR=<dir> -DQUORBEL_BUILD_DIR=<dir> -DWORK_DIR=<dir>
-#         -P package_test.cmake
+#         [-DMINGW_TOOLCHAIN=<file> -DWINDRES=<windres>] -P package_test.cmake
 #
-# example: installs Quorbel into a fresh prefix and builds examples/hello with
-# find_package(Quorbel). two_targets: builds two programs that bump their own
-# headers in one parallel build, with Quorbel added as a subdirectory.
+# The cases:
+#   example       examples/hello with an installed Quorbel (find_package)
+#   two_targets   two programs bumping their own headers in one parallel build
+#   clean         clean and --clean-first keep the header; the next build bumps
+#   rebuild       a rebuild recompiles only the sources that show the version
+#   shared_header two targets on one header: one bump per build, one number
+#   mingw_resource a MinGW cross build whose .exe carries the header's version
+#   sanitizer     Quorbel as a subdirectory of a build with -fsanitize=address
+#   bump_off      QUORBEL_BUMP=OFF: no bump, no change to the header
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -32,11 +38,43 @@ function(expect_header path version)
   endif()
 endfunction()
 
+# The program prints the version it was built with.
+function(expect_prints program expected)
+  run("${program}")
+  if(NOT output STREQUAL "${expected}\n")
+    message(FATAL_ERROR "${program} printed '${output}' instead of '${expected}'")
+  endif()
+endfunction()
+
+function(build)
+  run(${CMAKE_COMMAND} --build "${build}" --parallel 8 ${ARGN})
+endfunction()
+
+# The modification times of the object files under the build tree, as
+# variables mtime_<name> in the caller.
+function(object_times prefix)
+  file(GLOB_RECURSE objects "${build}/CMakeFiles/*.o" "${build}/CMakeFiles/*.obj")
+  foreach(object IN LISTS objects)
+    cmake_path(GET object FILENAME name)
+    file(TIMESTAMP "${object}" time "%s%f")
+    set(${prefix}_${name} "${time}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(source "${WORK_DIR}/source")
 set(build "${WORK_DIR}/build")
-set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_CXX_COMPILER=${CXX})
+set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}")
+if(NOT CASE STREQUAL "mingw_resource")
+  list(APPEND configure -DCMAKE_CXX_COMPILER=${CXX})
+endif()
+if(GENERATOR STREQUAL "Ninja Multi-Config")
+  set(config_dir "Debug/")
+else()
+  set(config_dir "")
+endif()
+set(app "${build}/${config_dir}app")
+set(installer "${build}/${config_dir}installer")
 
 if(CASE STREQUAL "example")
   set(prefix "${WORK_DIR}/prefix")
@@ -44,11 +82,8 @@ if(CASE STREQUAL "example")
   file(COPY "${QUORBEL_SOURCE_DIR}/examples/hello/" DESTINATION "${source}")
   run(${configure} "-DCMAKE_PREFIX_PATH=${prefix}")
   foreach(build_number 1 2 3)
-    run(${CMAKE_COMMAND} --build "${build}" --parallel 8)
-    run("${build}/hello")
-    if(NOT output STREQUAL "hello, version 1,0,0,${build_number}\n")
-      message(FATAL_ERROR "build ${build_number} printed '${output}'")
-    endif()
+    build()
+    expect_prints("${build}/hello" "hello, version 1,0,0,${build_number}")
   endforeach()
   expect_header("${source}/version.h" "1,0,0,3")
 
@@ -59,23 +94,128 @@ if(CASE STREQUAL "example")
   if(status EQUAL 0 OR NOT out MATCHES "No version found in the first line of [^\n]*version[.]h")
     message(FATAL_ERROR "a refused bump did not fail the build with its message:\n${out}")
   endif()
+
+  # A header that is not there is a configure error that shows how to start one.
+  file(REMOVE "${source}/version.h")
+  execute_process(COMMAND ${configure} "-DCMAKE_PREFIX_PATH=${prefix}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0 OR NOT out MATCHES "version[.]h[ \n]+does[ \n]+not[ \n]+exist.*\n +#define FILEVER        1,0,0,0\n")
+    message(FATAL_ERROR "a missing header did not fail the configure with its message:\n${out}")
+  endif()
 elseif(CASE STREQUAL "two_targets")
   file(COPY "${CMAKE_CURRENT_LIST_DIR}/two_targets/" DESTINATION "${source}")
   run(${configure} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
   foreach(build_number 1 2)
-    run(${CMAKE_COMMAND} --build "${build}" --parallel 8)
+    build()
     math(EXPR beta_build "99 + ${build_number}")
     expect_header("${source}/alpha/version.h" "1,0,0,${build_number}")
     expect_header("${source}/beta/version.h" "2,5,0,${beta_build}")
-    # Each bump wrote its own tmpfile.txt, in its own working directory.
-    expect_header("${build}/quorbel_bump_alpha/tmpfile.txt" "1,0,0,${build_number}")
-    expect_header("${build}/quorbel_bump_beta/tmpfile.txt" "2,5,0,${beta_build}")
-    run("${build}/alpha")
-    if(NOT output STREQUAL "1,0,0,${build_number}\n")
-      message(FATAL_ERROR "alpha printed '${output}' after build ${build_number}")
+    # Each header's bump has a folder of its own, with its own tmpfile.txt.
+    file(GLOB alpha_step "${build}/quorbel_bump/version_h_*/tmpfile.txt")
+    list(LENGTH alpha_step steps)
+    if(NOT steps EQUAL 2)
+      message(FATAL_ERROR "${steps} bump folders instead of one per header")
     endif()
+    expect_prints("${build}/alpha" "1,0,0,${build_number}")
   endforeach()
 else()
-  message(FATAL_ERROR "unknown CASE '${CASE}'")
+  # The cases of the consumer project: app, whose shown_version.cpp alone
+  # includes the header, and installer, which bumps the same header.
+  file(COPY "${CMAKE_CURRENT_LIST_DIR}/consumer/" DESTINATION "${source}")
+  set(header "${source}/version.h")
+  set(subdirectory "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+
+  if(CASE STREQUAL "clean")
+    run(${configure} ${subdirectory})
+    build()
+    build(--target clean)
+    expect_header("${header}" "1,0,0,1")
+    build()
+    expect_prints("${app}" "1,0,0,2")
+    build(--clean-first)
+    expect_header("${header}" "1,0,0,3")
+    expect_prints("${app}" "1,0,0,3")
+  elseif(CASE STREQUAL "rebuild")
+    run(${configure} ${subdirectory})
+    build()
+    object_times(before)
+    # Object times must be able to differ from the last build's.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+    build()
+    object_times(after)
+    expect_prints("${app}" "1,0,0,2")
+    foreach(object shown_version.cpp.o installer.cpp.o)
+      if(after_${object} STREQUAL before_${object})
+        message(FATAL_ERROR "${object}, which shows the version, was not recompiled")
+      endif()
+    endforeach()
+    foreach(object main.cpp.o other.cpp.o)
+      if(NOT after_${object} STREQUAL before_${object})
+        message(FATAL_ERROR "${object}, which does not show the version, was recompiled")
+      endif()
+    endforeach()
+  elseif(CASE STREQUAL "shared_header")
+    run(${configure} ${subdirectory})
+    foreach(build_number 1 2)
+      build()
+      expect_header("${header}" "1,0,0,${build_number}")
+      expect_prints("${app}" "1,0,0,${build_number}")
+      expect_prints("${installer}" "1,0,0,${build_number}")
+    endforeach()
+  elseif(CASE STREQUAL "sanitizer")
+    run(${configure} ${subdirectory} "-DCMAKE_CXX_FLAGS=-fsanitize=address"
+      "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address")
+    build()
+    expect_prints("${app}" "1,0,0,1")
+  elseif(CASE STREQUAL "bump_off")
+    run(${configure} ${subdirectory} -DQUORBEL_BUMP=OFF)
+    build()
+    build()
+    expect_header("${header}" "1,0,0,0")
+    if(EXISTS "${build}/quorbel_bump")
+      message(FATAL_ERROR "with QUORBEL_BUMP=OFF the build made a bump step")
+    endif()
+    expect_prints("${app}" "1,0,0,0")
+  elseif(CASE STREQUAL "mingw_resource")
+    # The host's Quorbel, installed; the consumer is built for Windows.
+    set(prefix "${WORK_DIR}/prefix")
+    run(${CMAKE_COMMAND} --install "${QUORBEL_BUILD_DIR}" --prefix "${prefix}")
+    set(cross ${configure} "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}")
+
+    # The resource follows the header, build after build, as the .exe shows.
+    run(${cross} "-DQuorbel_DIR=${prefix}/share/cmake/Quorbel")
+    foreach(build_number 1 2 3)
+      build()
+      run(${WINDRES} -i "${build}/app.exe" -O rc)
+      if(NOT output MATCHES " FILEVERSION 1, 0, 0, ${build_number}\n"
+          OR NOT output MATCHES "VALUE \"FileVersion\", \"1,0,0,${build_number}\"")
+        message(FATAL_ERROR "build ${build_number}: app.exe's resource reads\n${output}")
+      endif()
+    endforeach()
+
+    # Quorbel as a subdirectory of a cross build: the one built for Windows
+    # is not built, and the bump runs the build machine's, from PATH.
+    file(REMOVE_RECURSE "${build}")
+    run(${CMAKE_COMMAND} -E env "PATH=${prefix}/bin:$ENV{PATH}" ${cross} ${subdirectory})
+    build()
+    expect_header("${header}" "1,0,0,4")
+    if(EXISTS "${build}/quorbel/Quorbel.exe")
+      message(FATAL_ERROR "the cross build built its own Quorbel.exe")
+    endif()
+    # Without one on PATH, the configure says what is missing. (Where this
+    # machine has one installed, that cannot be shown.)
+    if(EXISTS /usr/bin/Quorbel OR EXISTS /bin/Quorbel)
+      message(STATUS "a Quorbel is installed in /usr/bin: a cross build without one is not shown")
+      return()
+    endif()
+    file(REMOVE_RECURSE "${build}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=/usr/bin:/bin" ${cross} ${subdirectory}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(status EQUAL 0 OR NOT out MATCHES "needs a Quorbel that runs on[ \n]+this[ \n]+machine")
+      message(FATAL_ERROR "a cross build without a host Quorbel configured:\n${out}")
+    endif()
+  else()
+    message(FATAL_ERROR "unknown CASE '${CASE}'")
+  endif()
 endif()
-message(STATUS "${CASE} with ${GENERATOR}: every build raised the build number by one")
+message(STATUS "${CASE} with ${GENERATOR}: passed")
