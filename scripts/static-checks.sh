@@ -7,11 +7,14 @@ cd "$(dirname "$0")/.."
 
 cmake --preset ci-clang >/dev/null
 cmake --preset fuzz >/dev/null
-# The Windows half of the test platform needs Windows headers, which clang on
-# Linux does not have; cppcheck below still reads it.
-clang-tidy --quiet -p build/ci-clang src/*.cpp \
-  $(ls tests/*.cpp | grep -v test_platform_windows.cpp)
-clang-tidy --quiet -p build/fuzz fuzz/*.cpp
+# The Windows halves of the platform code need Windows headers, which clang
+# on Linux does not have; cppcheck below still reads them.
+# clang-tidy counts the warnings it suppressed in system headers; only its
+# findings are shown.
+findings_only() { grep -v '^[0-9]* warnings\? generated\.$' || true; }
+clang-tidy --quiet -p build/ci-clang $(ls src/*.cpp tests/*.cpp | grep -v _windows.cpp) 2>&1 |
+  findings_only
+clang-tidy --quiet -p build/fuzz fuzz/*.cpp 2>&1 | findings_only
 
 # useStlAlgorithm would turn short, plain loops into std::transform calls.
 cppcheck --enable=warning,style,performance,portability --std=c++17 \

@@ -405,14 +405,14 @@ Snapshot foldersOf(const std::string& path) {
 std::vector<EndToEndCase> folderCases() {
   std::vector<EndToEndCase> cases;
   for (const Folder& folder : kFolders) {
-    const std::string header = folder.path + "/version.h";
+    const std::string headerPath = folder.path + "/version.h";
     Snapshot missing = foldersOf(folder.path);
     missing["tmpfile.txt"] = "";
-    cases.push_back({std::string("HeaderUnder") + folder.what, {header},
-                     {directory(folder.path), file(header, kV12)}, "", 0,
-                     updated(header, "1,1,1,3", foldersOf(folder.path)), folder.needs});
-    cases.push_back({std::string("MissingHeaderUnder") + folder.what, {header},
-                     {directory(folder.path)}, openFailure(header), 254, missing, folder.needs});
+    cases.push_back({std::string("HeaderUnder") + folder.what, {headerPath},
+                     {directory(folder.path), file(headerPath, kV12)}, "", 0,
+                     updated(headerPath, "1,1,1,3", foldersOf(folder.path)), folder.needs});
+    cases.push_back({std::string("MissingHeaderUnder") + folder.what, {headerPath},
+                     {directory(folder.path)}, openFailure(headerPath), 254, missing, folder.needs});
   }
   return cases;
 }

@@ -204,12 +204,14 @@ TEST(ReadVersionFields, ReadsEveryByteAroundTheDigitsAsAtoiDoes) {
       EXPECT_EQ(status, ReadStatus::noVersion);
     } else {
       ASSERT_EQ(status, ReadStatus::versionFound);
+      // NOLINTNEXTLINE(cert-err34-c): atoi's own reading is what is compared with
       EXPECT_EQ(fields.buildNumber, separates ? 42 : std::atoi(before.c_str()));
     }
 
     const std::string after = "42" + std::string(1, byte) + "7";
     ASSERT_EQ(readVersionFields("#define FILEVER 1,2,3," + after + "\n", fields),
               ReadStatus::versionFound);
+    // NOLINTNEXTLINE(cert-err34-c): atoi's own reading is what is compared with
     EXPECT_EQ(fields.buildNumber, separates || endsLine ? 42 : std::atoi(after.c_str()));
   }
 }
