@@ -4,11 +4,48 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(QUORBEL_PACKAGE_DIR ${CMAKE_INSTALL_DATADIR}/cmake/Quorbel)
+set(QUORBEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorbel)
+
+# A Debian package has the licence in the machine-readable copyright file
+# and the changelog beside it, both where Debian's policy puts them.
+option(QUORBEL_DEBIAN_LAYOUT "Install the documentation as a Debian package has it" OFF)
 
 install(TARGETS Quorbel EXPORT QuorbelTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/man/Quorbel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorbel)
+
+# The manual page and the changelog, compressed as man and Debian expect:
+# -n leaves out the time stamp, so that the same sources give the same bytes.
+find_program(QUORBEL_GZIP gzip)
+function(quorbel_install_compressed source destination)
+  cmake_path(GET source FILENAME name)
+  set(compressed ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${PROJECT_BINARY_DIR}/compressed/${name}
+    COMMAND ${QUORBEL_GZIP} -9nf ${PROJECT_BINARY_DIR}/compressed/${name}
+    DEPENDS ${source}
+    VERBATIM)
+  install(FILES ${compressed} DESTINATION ${destination})
+  set_property(GLOBAL APPEND PROPERTY QUORBEL_COMPRESSED ${compressed})
+endfunction()
+if(QUORBEL_GZIP)
+  quorbel_install_compressed(${PROJECT_SOURCE_DIR}/man/Quorbel.1 ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/man/Quorbel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${QUORBEL_DOC_DIR})
+if(QUORBEL_DEBIAN_LAYOUT)
+  if(NOT QUORBEL_GZIP)
+    message(FATAL_ERROR "QUORBEL_DEBIAN_LAYOUT needs gzip")
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${QUORBEL_DOC_DIR})
+  quorbel_install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${QUORBEL_DOC_DIR})
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${QUORBEL_DOC_DIR})
+endif()
+get_property(compressed GLOBAL PROPERTY QUORBEL_COMPRESSED)
+if(compressed)
+  add_custom_target(quorbel_compressed_docs ALL DEPENDS ${compressed})
+endif()
 
 install(EXPORT QuorbelTargets NAMESPACE Quorbel:: DESTINATION ${QUORBEL_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake

@@ -1,4 +1,8 @@
-# `cpack` builds a .tar.gz and a Debian package of what the install rules hold.
+# Packages of what the install rules hold. `cpack` in this tree makes a
+# .tar.gz with the tool as this tree built it (statically linked on Linux, the
+# fastest). The `deb` target makes the Debian package in a tree of its own,
+# deb/ here, as Debian's policy asks: linked dynamically, stripped, with a
+# copyright file, a changelog and a compressed manual page.
 set(CPACK_PACKAGE_NAME quorbel)
 set(CPACK_PACKAGE_VENDOR "The Quorbel developers")
 set(CPACK_PACKAGE_CONTACT "The Quorbel developers <quorbel@users.noreply.example>")
@@ -9,7 +13,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "VERSIONINFO resource or any C or C++ code, and never leaves the header damaged.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR TGZ DEB)
+set(CPACK_GENERATOR TGZ)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
@@ -20,3 +25,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT QUORBEL_DEBIAN_LAYOUT)
+  set(deb_tree ${PROJECT_BINARY_DIR}/deb)
+  add_custom_target(deb
+    COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${deb_tree} -G ${CMAKE_GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_INSTALL_PREFIX=/usr -DQUORBEL_STATIC=OFF -DQUORBEL_DEBIAN_LAYOUT=ON
+      -DQUORBEL_BUILD_TESTS=OFF -DCPACK_GENERATOR=DEB
+    COMMAND ${CMAKE_COMMAND} --build ${deb_tree}
+    COMMAND ${CMAKE_CPACK_COMMAND} --config ${deb_tree}/CPackConfig.cmake -G DEB
+      -B ${PROJECT_BINARY_DIR}
+    COMMENT "Building the Debian package in ${deb_tree}"
+    USES_TERMINAL
+    VERBATIM)
+endif()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a distribution would: lintian with no error
+# and no warning, then installs it, reads its manual page's place, bumps a
+# header with the installed tool, removes it again and checks that nothing
+# of it is left. The removal happens however the steps in between end, since
+# the machine goes on being used.
+#
+# Usage: check-debian-package.sh <package.deb>   (as root)
+set -euo pipefail
+deb=$(realpath "$1")
+
+lintian --fail-on error,warning "$deb"
+
+dpkg -i "$deb"
+trap 'dpkg -r quorbel >/dev/null 2>&1 || true' EXIT
+files=$(dpkg -L quorbel)
+
+man -w Quorbel
+work=$(mktemp -d)
+printf '#define FILEVER        1,2,3,4\n' > "$work/version.h"
+(cd "$work" && Quorbel version.h)
+grep -qx '#define FILEVER        1,2,3,5' "$work/version.h"
+rm -rf "$work"
+
+dpkg -r quorbel
+trap - EXIT
+left=$(while read -r path; do
+  if [[ -f $path || -L $path ]]; then echo "$path"; fi
+done <<<"$files")
+if [[ -n $left ]]; then
+  echo "left behind after dpkg -r:"; echo "$left"
+  exit 1
+fi
+echo "the Debian package installs, works and goes without a trace"
