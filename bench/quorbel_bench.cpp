@@ -8,7 +8,9 @@
 // its peak memory, and the benchmark fails when a run goes over it.
 //
 //   quorbel_bench --quorbel PATH --floor PATH --measure-run PATH
-//                 --cmake-script PATH [--rounds N]
+//                 --cmake-script PATH [--rounds N] [--only TEXT]
+//
+// --only runs just the scenarios whose names hold TEXT.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -220,13 +222,13 @@ bool report(const Scenario& scenario, const std::vector<Contender>& contenders,
 }
 
 std::map<std::string, std::string> parseOptions(int argc, char** argv) {
-  std::map<std::string, std::string> options{{"--rounds", "200"}};
+  std::map<std::string, std::string> options{{"--rounds", "200"}, {"--only", ""}};
   for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
   for (const char* required : {"--quorbel", "--floor", "--measure-run", "--cmake-script"}) {
     if (options.count(required) == 0) {
       throw std::runtime_error(std::string("missing ") + required +
                                "; usage: quorbel_bench --quorbel PATH --floor PATH "
-                               "--measure-run PATH --cmake-script PATH [--rounds N]");
+                               "--measure-run PATH --cmake-script PATH [--rounds N] [--only TEXT]");
     }
   }
   return options;
@@ -283,6 +285,7 @@ int main(int argc, char** argv) {
     std::printf("%d rounds (fewer for the large first lines), contenders interleaved\n", rounds);
     bool withinBounds = true;
     for (const Scenario& scenario : scenarios) {
+      if (scenario.name.find(options.at("--only")) == std::string::npos) continue;
       const int scenarioRounds = std::max(3, rounds / scenario.roundsDivisor);
       withinBounds &= report(scenario, contenders,
                              measure(scenario, contenders, scenarioRounds, scratch, measureRun));

@@ -125,10 +125,10 @@ bool writeTemporaryFile(const OpenedFile& temporaryFile, const VersionFields& fi
   return cutTo(temporaryFile, length);
 }
 
-// Puts back the header's old bytes. `old` holds the old header whole, or its
-// beginning only where it is longer than the copy kept.
-// The length needs putting back where the old header was longer or shorter
-// than the new one: where the copy kept the whole old header, or cut it.
+// Puts back the header's old bytes: `old` holds the old header whole, or its
+// beginning where the header is longer than the copy keeps. The old length
+// goes back too where it is known (the whole header was kept) or was lost
+// (the header was cut).
 void restoreHeader(const OpenedFile& header, const std::string& old, bool oldIsWhole, bool cut) {
   if (writeAt(header, 0, old) && (oldIsWhole || cut)) cutTo(header, old.size());
 }
@@ -148,11 +148,7 @@ bool copyOverHeader(OpenedFile& header, const std::string& headerPath, std::stri
   std::string old;
   if (!readFromStart(header, kept, old)) return false;
   const bool oldIsWhole = old.size() < kept;
-  if (!writeAt(header, 0, content)) {
-    restoreHeader(header, old, oldIsWhole, false);
-    return false;
-  }
-  if (!cutTo(header, content.size())) {
+  if (!writeAt(header, 0, content) || !cutTo(header, content.size())) {
     restoreHeader(header, old, oldIsWhole, false);
     return false;
   }
