@@ -5,14 +5,13 @@
 #   cmake -DSYSTEM=make|meson -DEXAMPLE=<dir> -DQUORBEL=<Quorbel> -DWORK_DIR=<dir>
 #         -P build_systems_test.cmake
 
-function(run)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${tool_dir}:$ENV{PATH}" ${ARGN}
-    WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    string(JOIN " " command ${ARGN})
-    message(FATAL_ERROR "${command} failed (${status}):\n${out}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+
+# Runs the command in the work folder, with Quorbel on PATH.
+function(run_there)
+  run(${CMAKE_COMMAND} -E chdir "${WORK_DIR}" ${CMAKE_COMMAND} -E env "PATH=${tool_dir}:$ENV{PATH}"
+    ${ARGN})
+  set(output "${output}" PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -20,7 +19,7 @@ file(COPY "${EXAMPLE}/" DESTINATION "${WORK_DIR}")
 cmake_path(GET QUORBEL PARENT_PATH tool_dir)
 
 if(SYSTEM STREQUAL "meson")
-  run(meson setup build)
+  run_there(meson setup build)
   set(build_command ninja -C build)
   set(program build/hello)
 else()
@@ -28,8 +27,8 @@ else()
   set(program ./hello)
 endif()
 foreach(build_number 1 2 3)
-  run(${build_command})
-  run(${program})
+  run_there(${build_command})
+  run_there(${program})
   if(NOT output STREQUAL "hello, version 1,0,0,${build_number}\n")
     message(FATAL_ERROR "after build ${build_number} with ${SYSTEM}, hello printed '${output}'")
   endif()

@@ -15,14 +15,7 @@
 #   sanitizer     Quorbel as a subdirectory of a build with -fsanitize=address
 #   bump_off      QUORBEL_BUMP=OFF: no bump, no change to the header
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    string(JOIN " " command ${ARGN})
-    message(FATAL_ERROR "${command} failed (${status}):\n${out}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run.cmake)
 
 function(header_text version out_var)
   set(${out_var}
