@@ -79,13 +79,27 @@ int runCapturing(const std::vector<std::string>& command,
   startup.lpAttributeList = list;
   PROCESS_INFORMATION process{};
   std::wstring line = commandLine(command);
-  const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
-                     nullptr, workingDirectory.c_str(), &startup.StartupInfo, &process);
+  // Under Wine, with several processes starting and ending at once, a child
+  // now and then dies in its start-up before it runs any of its own code, and
+  // CreateProcessW fails with ERROR_INTERNAL_ERROR. Nothing ran, so starting
+  // it again is safe.
+  BOOL started = FALSE;
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                       nullptr, workingDirectory.c_str(), &startup.StartupInfo, &process);
+    if (started) break;
+    error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+  }
   DeleteProcThreadAttributeList(list);
   CloseHandle(out);
   CloseHandle(err);
-  if (!started) throw std::runtime_error("cannot start " + command.front());
+  if (!started) {
+    throw std::runtime_error("cannot start " + command.front() + ": error " +
+                             std::to_string(error));
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
