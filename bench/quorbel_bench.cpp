@@ -104,7 +104,7 @@ std::function<void(const fs::path&)> headerWithFirstLineOf(std::size_t mebibytes
 // A header whose first line is `before`, then `mebibytes` MiB of `filler`,
 // then `after`.
 std::function<void(const fs::path&)> hostileHeader(std::string before, std::size_t mebibytes,
-                                                    char filler, std::string after) {
+                                                   char filler, std::string after) {
   return [=](const fs::path& header) {
     writeFile(header, before + std::string(mebibytes << 20, filler) + after + "\n" + kTypical);
   };
@@ -212,7 +212,8 @@ bool report(const Scenario& scenario, const std::vector<Contender>& contenders,
     const double value = median(measured.milliseconds);
     const bool overBound = scenario.peakBoundKiB > 0 && measured.peakKiB > scenario.peakBoundKiB;
     withinBounds &= !overBound;
-    const std::string ratio = floorMedian > 0 ? std::to_string(value / floorMedian).substr(0, 4) : "";
+    const std::string ratio =
+        floorMedian > 0 ? std::to_string(value / floorMedian).substr(0, 4) : "";
     std::printf("  %-16s %10.3f %10s %12.2f %6d %6zu%s%s\n", contender.name.c_str(), value,
                 ratio.c_str(), static_cast<double>(measured.peakKiB) / 1024.0, measured.status,
                 measured.milliseconds.size(), measured.wrongResult ? "  WRONG RESULT" : "",
@@ -245,17 +246,21 @@ int main(int argc, char** argv) {
         {"quorbel", {fs::absolute(options.at("--quorbel")).string(), "version.h"}},
         {"floor", {fs::absolute(options.at("--floor")).string(), "version.h"}},
         {"cmake-script",
-         {"cmake", "-DHEADER=version.h", "-P", fs::absolute(options.at("--cmake-script")).string()}},
+         {"cmake", "-DHEADER=version.h", "-P",
+          fs::absolute(options.at("--cmake-script")).string()}},
         {"awk-and-cp",
          {"/bin/sh", "-c",
           "awk -F'[ ,]+' 'NR == 1 { v = $3 \",\" $4 \",\" $5 \",\" $6 + 1; "
           "printf \"#define FILEVER        %s\\n#define PRODUCTVER     %s\\n"
-          "#define STRFILEVER     \\\"%s\\\\0\\\"\\n#define STRPRODUCTVER  \\\"%s\\\\0\\\"\\n\\n\", "
+          "#define STRFILEVER     \\\"%s\\\\0\\\"\\n#define STRPRODUCTVER  "
+          "\\\"%s\\\\0\\\"\\n\\n\", "
           "v, v, v, v; exit }' version.h > tmpfile.txt && cp tmpfile.txt version.h"}},
     };
     const std::vector<Scenario> scenarios = {
         {"typical header (the five lines Quorbel writes)",
-         [](const fs::path& header) { writeFile(header, kTypical); }, {}, 1},
+         [](const fs::path& header) { writeFile(header, kTypical); },
+         {},
+         1},
         {"short first line, then 1 GiB", writeHeaderWithGiB, {"quorbel", "floor"}, 1},
         {"first line of 1 MiB", headerWithFirstLineOf(1), {"quorbel", "floor"}, 4},
         {"first line of 16 MiB", headerWithFirstLineOf(16), {"quorbel", "floor"}, 10},
@@ -263,25 +268,58 @@ int main(int argc, char** argv) {
         // Hostile headers. Reading stops early on the first four; the last
         // two must be read to their end. Where a header must be cut from
         // many MiB, the cut is the kernel's work, as the floor shows.
-        {"hostile: /dev/zero", [](const fs::path&) {}, {"quorbel"}, 1, 252, false, "/dev/zero",
+        {"hostile: /dev/zero",
+         [](const fs::path&) {},
+         {"quorbel"},
+         1,
+         252,
+         false,
+         "/dev/zero",
          kHostilePeakBoundKiB},
         {"hostile: 256 MiB after the build number",
-         hostileHeader("#define FILEVER        1,4,0,41,", 256, 'x', ""), {"quorbel", "floor"}, 20, 0, true,
-         "version.h", kHostilePeakBoundKiB},
+         hostileHeader("#define FILEVER        1,4,0,41,", 256, 'x', ""),
+         {"quorbel", "floor"},
+         20,
+         0,
+         true,
+         "version.h",
+         kHostilePeakBoundKiB},
         {"hostile: 64 MiB of separators after the build number",
-         hostileHeader("#define FILEVER        1,4,0,41", 64, ',', "9"), {"quorbel", "floor"}, 10, 0, true,
-         "version.h", kHostilePeakBoundKiB},
+         hostileHeader("#define FILEVER        1,4,0,41", 64, ',', "9"),
+         {"quorbel", "floor"},
+         10,
+         0,
+         true,
+         "version.h",
+         kHostilePeakBoundKiB},
         {"hostile: 64 MiB of digits in the build number",
-         hostileHeader("#define FILEVER        1,4,0,", 64, '7', ""), {"quorbel"}, 10, 252, false,
-         "version.h", kHostilePeakBoundKiB},
-        {"hostile: a first token of 64 MiB", hostileHeader("#define", 64, 'x', " FILEVER 1,4,0,41"),
-         {"quorbel"}, 10, 0, true, "version.h", kHostilePeakBoundKiB},
+         hostileHeader("#define FILEVER        1,4,0,", 64, '7', ""),
+         {"quorbel"},
+         10,
+         252,
+         false,
+         "version.h",
+         kHostilePeakBoundKiB},
+        {"hostile: a first token of 64 MiB",
+         hostileHeader("#define", 64, 'x', " FILEVER 1,4,0,41"),
+         {"quorbel"},
+         10,
+         0,
+         true,
+         "version.h",
+         kHostilePeakBoundKiB},
         {"hostile: 64 MiB of leading zeros before the build number",
-         hostileHeader("#define FILEVER        1,4,0,", 64, '0', "41"), {"quorbel"}, 10, 0, true,
-         "version.h", kHostilePeakBoundKiB},
+         hostileHeader("#define FILEVER        1,4,0,", 64, '0', "41"),
+         {"quorbel"},
+         10,
+         0,
+         true,
+         "version.h",
+         kHostilePeakBoundKiB},
     };
 
-    const fs::path scratch = fs::temp_directory_path() / ("quorbel-bench-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("quorbel-bench-" + std::to_string(getpid()));
     std::printf("%d rounds (fewer for the large first lines), contenders interleaved\n", rounds);
     bool withinBounds = true;
     for (const Scenario& scenario : scenarios) {

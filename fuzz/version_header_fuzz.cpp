@@ -88,8 +88,9 @@ ReadStatus readInBlocks(std::string_view header, std::string_view blockSizes,
   FirstLineReading reading;
   for (std::size_t pos = 0, next = 0; pos < header.size(); ++next) {
     const std::size_t wanted =
-        blockSizes.empty() ? header.size()
-                           : 1 + static_cast<unsigned char>(blockSizes[next % blockSizes.size()]) % 16;
+        blockSizes.empty()
+            ? header.size()
+            : 1 + static_cast<unsigned char>(blockSizes[next % blockSizes.size()]) % 16;
     const std::size_t size = std::min(wanted, header.size() - pos);
     const std::vector<char> block(header.begin() + pos, header.begin() + pos + size);
     pos += size;

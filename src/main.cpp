@@ -62,9 +62,7 @@ void printCopyFailure(const std::string& headerPath) {
                         " to " + headerPath + kLineEnd);
 }
 
-bool isHelpSwitch(const std::string& argument) {
-  return argument == "-h" || argument == "--help";
-}
+bool isHelpSwitch(const std::string& argument) { return argument == "-h" || argument == "--help"; }
 
 bool sameFile(const OpenedFile& a, const OpenedFile& b) {
   return a.id.volume == b.id.volume && a.id.index == b.id.index;

@@ -2,6 +2,7 @@
 // path reaches the system unchanged whatever its letters. Paths and messages
 // are UTF-8 in the rest of the tool.
 #include <windows.h>
+// shellapi.h needs the types that windows.h declares.
 #include <shellapi.h>
 
 #include <algorithm>

@@ -34,8 +34,8 @@ void finish(FirstLineReading& reading, ReadStatus status) {
 
 // The end of the line, or of the header: a version only if token 6 has begun.
 void finishLine(FirstLineReading& reading) {
-  finish(reading, reading.tokens >= kBuildNumberToken ? ReadStatus::versionFound
-                                                      : ReadStatus::noVersion);
+  finish(reading,
+         reading.tokens >= kBuildNumberToken ? ReadStatus::versionFound : ReadStatus::noVersion);
 }
 
 std::string* keptField(FirstLineReading& reading) {

@@ -160,7 +160,13 @@ struct EndToEndCase {
   // Cases that need more than any file system offers. A case that needs
   // POSIX permissions runs as a user whom they stop, even when the tests run
   // as root.
-  enum Needs { kAnyFileSystem, kPosixPermissions, kSymlinks, kDevices, kBytePaths } needs = kAnyFileSystem;
+  enum Needs {
+    kAnyFileSystem,
+    kPosixPermissions,
+    kSymlinks,
+    kDevices,
+    kBytePaths
+  } needs = kAnyFileSystem;
   // How many times the same command runs; each run must give `output` and `status`.
   int runs = 1;
 };
@@ -408,11 +414,20 @@ std::vector<EndToEndCase> folderCases() {
     const std::string headerPath = folder.path + "/version.h";
     Snapshot missing = foldersOf(folder.path);
     missing["tmpfile.txt"] = "";
-    cases.push_back({std::string("HeaderUnder") + folder.what, {headerPath},
-                     {directory(folder.path), file(headerPath, kV12)}, "", 0,
-                     updated(headerPath, "1,1,1,3", foldersOf(folder.path)), folder.needs});
-    cases.push_back({std::string("MissingHeaderUnder") + folder.what, {headerPath},
-                     {directory(folder.path)}, openFailure(headerPath), 254, missing, folder.needs});
+    cases.push_back({std::string("HeaderUnder") + folder.what,
+                     {headerPath},
+                     {directory(folder.path), file(headerPath, kV12)},
+                     "",
+                     0,
+                     updated(headerPath, "1,1,1,3", foldersOf(folder.path)),
+                     folder.needs});
+    cases.push_back({std::string("MissingHeaderUnder") + folder.what,
+                     {headerPath},
+                     {directory(folder.path)},
+                     openFailure(headerPath),
+                     254,
+                     missing,
+                     folder.needs});
   }
   return cases;
 }
@@ -522,14 +537,16 @@ class WorkingDirectory : public ::testing::Test {
           fs::create_symlink(entry.content, path);
           break;
         case Entry::kHardLink:
-          fs::create_hard_link(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.content)), path);
+          fs::create_hard_link(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.content)),
+                               path);
           break;
       }
     }
     // Last, so that a read-only folder can still be filled first.
     for (const Entry& entry : entries) {
       if (entry.perms != fs::perms::unknown) {
-        fs::permissions(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.path)), entry.perms);
+        fs::permissions(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.path)),
+                        entry.perms);
       }
     }
   }

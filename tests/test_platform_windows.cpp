@@ -123,11 +123,10 @@ std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& directory
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     const DWORD attributes = found.dwFileAttributes;
-    const DirectoryEntry::Kind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
-                                          ? DirectoryEntry::kSymlink
-                                      : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                                          ? DirectoryEntry::kDirectory
-                                          : DirectoryEntry::kFile;
+    const DirectoryEntry::Kind kind =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? DirectoryEntry::kSymlink
+        : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? DirectoryEntry::kDirectory
+                                                         : DirectoryEntry::kFile;
     entries.push_back({std::filesystem::path(name).u8string(), kind});
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -150,7 +149,8 @@ const char* const kWithoutPosixPermissions = "Windows has no POSIX permissions o
 const char* const kWithoutSymlinks =
     "MinGW's std::filesystem cannot make symbolic links, nor can Wine";
 const char* const kWithoutDevices = "Windows has no /dev/full or /dev/zero";
-const char* const kWithoutBytePaths = "Windows paths are UTF-16, so bytes that are not UTF-8 name no file";
+const char* const kWithoutBytePaths =
+    "Windows paths are UTF-16, so bytes that are not UTF-8 name no file";
 const bool kTextModeTranslates = true;
 
 bool runningAsRoot() { return false; }
@@ -162,9 +162,9 @@ FileIdentity identityOf(const std::filesystem::path& /*path*/) { return {}; }
 void giveToUnprivilegedUser(const std::filesystem::path& /*path*/) {}
 
 HeldLock holdToolLock(const std::filesystem::path& path) {
-  const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   OVERLAPPED place{};
   place.Offset = static_cast<DWORD>(kLockOffset);
   place.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);

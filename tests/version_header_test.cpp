@@ -119,8 +119,8 @@ TEST(ReadVersionFields, FindsNoVersionInFewerThanSixTokens) {
 }
 
 TEST(ReadVersionFields, ReadsOnlyTheFirstLine) {
-  for (const char* header : {"#define FILEVER 1,2,3,4\n#define X 5,6,7,8\n",
-                             "#define FILEVER 1,2,3,4\r\nmore"}) {
+  for (const char* header :
+       {"#define FILEVER 1,2,3,4\n#define X 5,6,7,8\n", "#define FILEVER 1,2,3,4\r\nmore"}) {
     SCOPED_TRACE(header);
     VersionFields fields;
     ASSERT_EQ(readVersionFields(header, fields), ReadStatus::versionFound);
