@@ -188,8 +188,8 @@ const std::string kHugeToken = "#define" + k64MiB + "\n" + kV12;
 
 const std::string kCtrlZLine = "#define FILEVER 1,2,3\x1A,4\n";
 const std::string kSpaceCrLf = "#define FILEVER 1,2,3 \r\n";
-// The CR is the last byte of the tool's first 16 KiB block, and the LF the
-// first of the next.
+// The CR is the last of the first 16 KiB, so the last byte of one of the
+// tool's blocks (4 KiB), and the LF the first of the next.
 const std::string kSpaceCrLfAcrossABlock =
     "#define" + std::string(16361, 'x') + " FILEVER 1,2,3 \r\n";
 
@@ -738,6 +738,7 @@ TEST_F(WorkingDirectory, ARunWaitsForTheHeadersLock) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(snapshot(workingDirectory_), updated("version.h", "7,7,7,71"));
 }
 
