@@ -3,7 +3,6 @@
 // second reading of the whole line made with the C library, not only that
 // nothing crashes.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -55,8 +54,23 @@ Expected expectedReading(std::string_view line) {
   return expected;
 }
 
+// The lines that writeVersionHeader hands over, without their line ends.
+std::vector<std::string> writtenLines(const VersionFields& fields) {
+  std::vector<std::string> lines(1);
+  const bool written = writeVersionHeader(fields, [&](std::string_view piece, bool lineEnds) {
+    lines.back().append(piece);
+    if (lineEnds) lines.emplace_back();
+    return true;
+  });
+  require(written, "a sink that takes every piece gets the whole header");
+  require(lines.back().empty(), "the last piece ends a line");
+  lines.pop_back();
+  return lines;
+}
+
 void checkWrittenHeader(const VersionFields& fields) {
-  const std::array<std::string, 5> lines = versionHeaderLines(fields);
+  const std::vector<std::string> lines = writtenLines(fields);
+  require(lines.size() == 5, "the header is five lines");
   const std::string version = fields.first + ',' + fields.second + ',' + fields.third + ',' +
                               std::to_string(fields.buildNumber);
   require(lines[0] == "#define FILEVER        " + version, "line 1 is FILEVER");

@@ -8,11 +8,12 @@
 //
 // Runs that overlap, in one working directory or on one header, wait for
 // each other: each locks tmpfile.txt and the header before it empties, reads
-// or writes either.
+// or writes either, and writes the header only while it holds its lock.
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "platform.h"
@@ -30,207 +31,337 @@ enum ExitStatus {
 
 constexpr const char* kTemporaryFileName = "tmpfile.txt";
 
-// Read from a file at a time: a typical header fits in one block, and no
-// more than that is read of a header with gigabytes after its first line.
-constexpr std::size_t kBlockSize = 4096;
+// The header is read a block at a time: a typical header fits in one, and
+// no more than that is read of a header with gigabytes after its first line.
+constexpr std::size_t kReadBlockSize = 4096;
 
-std::string usage() {
-  return std::string(" Usage: Quorbel <path to version .h file>") + kLineEnd + " ";
+// The new header is written, and copied over the old one, in blocks of at
+// most this size, so that memory stays the same however long its fields are.
+// A first line up to this long goes in one write, so that a run killed
+// during the copy leaves the header's old first line or its new one whole.
+constexpr std::size_t kCopyBlockSize = std::size_t{256} << 10;
+
+// The size of the next block of a file that has `remaining` bytes left to
+// go: offsets and lengths are 64 bits wide on every system, and a block never
+// more than kCopyBlockSize, which std::size_t holds on every system too.
+std::size_t nextBlockSize(std::uint64_t remaining) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlockSize, remaining));
 }
 
-void printOpenFailure(const std::string& headerPath) {
-  writeToStandardOutput(std::string("Ooops! Something went wrong!") + kLineEnd);
-  writeToStandardOutput("Either failed to open " + headerPath + " or failed to create " +
-                        kTemporaryFileName + kLineEnd);
+// Where the run is, for the one failure that can come at any step: memory
+// that runs out.
+enum class Step { opening, reading, writing, copying };
+
+struct Run {
+  Step step = Step::opening;
+  std::string headerPath;
+  OpenedFile header;
+  OpenedFile temporaryFile;
+};
+
+void printUsage() {
+  writeToStandardOutput({" Usage: Quorbel <path to version .h file>", kLineEnd, " "});
 }
 
-void printNoVersion(const std::string& headerPath) {
-  writeToStandardOutput("No version found in the first line of " + headerPath + kLineEnd);
+void printMissingArguments() {
+  writeToStandardOutput({"Missing arguments", kLineEnd});
+  printUsage();
 }
 
-void printOutOfRange(const std::string& headerPath) {
-  writeToStandardOutput("The build number in " + headerPath + " is out of range" + kLineEnd);
+void printOpenFailure(std::string_view headerPath) {
+  writeToStandardOutput({"Ooops! Something went wrong!", kLineEnd});
+  writeToStandardOutput({"Either failed to open ", headerPath, " or failed to create ",
+                         kTemporaryFileName, kLineEnd});
+}
+
+void printNoVersion(std::string_view headerPath) {
+  writeToStandardOutput({"No version found in the first line of ", headerPath, kLineEnd});
+}
+
+void printOutOfRange(std::string_view headerPath) {
+  writeToStandardOutput({"The build number in ", headerPath, " is out of range", kLineEnd});
 }
 
 void printWriteFailure() {
-  writeToStandardOutput(std::string("Something went wrong when writing ") + kTemporaryFileName +
-                        kLineEnd);
+  writeToStandardOutput({"Something went wrong when writing ", kTemporaryFileName, kLineEnd});
 }
 
-void printCopyFailure(const std::string& headerPath) {
-  writeToStandardOutput(std::string("Something went wrong when copying ") + kTemporaryFileName +
-                        " to " + headerPath + kLineEnd);
+void printCopyFailure(std::string_view headerPath) {
+  writeToStandardOutput(
+      {"Something went wrong when copying ", kTemporaryFileName, " to ", headerPath, kLineEnd});
 }
 
 bool isHelpSwitch(const std::string& argument) { return argument == "-h" || argument == "--help"; }
 
-bool sameFile(const OpenedFile& a, const OpenedFile& b) {
-  return a.id.volume == b.id.volume && a.id.index == b.id.index;
-}
-
-// Every run takes its two locks in the same order, that of the files'
-// identities, whichever file is its header: two runs can then never each
-// hold the lock that the other waits for.
 void lockInGlobalOrder(const OpenedFile& a, const OpenedFile& b) {
-  const bool aFirst = std::tie(a.id.volume, a.id.index) < std::tie(b.id.volume, b.id.index);
+  const bool aFirst = locksBefore(a.id, b.id);
   lockFile(aFirst ? a : b);
   lockFile(aFirst ? b : a);
 }
 
 // Reads the header only as far as its version: a header whose first line
 // goes on for gigabytes, or that is /dev/zero, costs no more than a short
-// one. A read error ends the line as the end of the file would.
+// one. A read that fails part way would leave the line cut short, so the
+// header then holds no version that can be trusted.
 ReadStatus readHeaderVersion(const OpenedFile& header, VersionFields& fields) {
   FirstLineReading reading;
-  char block[kBlockSize];
-  std::size_t count = 0;
-  while (readText(header, block, sizeof block, count) && count > 0 &&
-         !readFirstLineBlock(reading, std::string_view(block, count))) {
+  char block[kReadBlockSize];
+  for (;;) {
+    std::size_t count = 0;
+    if (!readText(header, block, sizeof block, count)) return ReadStatus::noVersion;
+    if (count == 0 || readFirstLineBlock(reading, std::string_view(block, count))) break;
   }
   return versionFieldsRead(reading, fields);
 }
 
-// Reads up to `size` bytes from the start of the file. The buffer grows only
-// as the file turns out to need it: a header is usually far smaller than the
-// most the caller takes.
-bool readFromStart(const OpenedFile& file, std::size_t size, std::string& bytes) {
-  bytes.resize(std::min(size, kBlockSize));
-  std::size_t total = 0;
-  for (;;) {
-    std::size_t count = 0;
-    if (!readAt(file, total, bytes.data() + total, bytes.size() - total, count)) return false;
-    total += count;
-    if (total < bytes.size() || bytes.size() == size) break;
-    bytes.resize(std::min(size, 2 * bytes.size()));
+// Reads `size` bytes at `offset`, fewer only where the file ends first.
+bool readFully(const OpenedFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+               std::size_t& count) {
+  count = 0;
+  while (count < size) {
+    std::size_t got = 0;
+    if (!readAt(file, offset + count, buffer + count, size - count, got)) return false;
+    if (got == 0) break;
+    count += got;
   }
-  bytes.resize(total);
   return true;
 }
 
-// Writes the new header over the temporary file's old bytes, one flushed
-// line at a time, then cuts the file to the new header's length. That ends
-// as emptying the file first would, without the cost that some file systems
-// charge for emptying a file and writing it again (ext4 starts writing such
-// a file to disk when it is closed).
+// The new header on its way into tmpfile.txt: the pieces of a line gather
+// here and go in one write when the line ends, so that each line reaches the
+// file as it is made; a piece longer than a block goes straight from the
+// fields.
+struct TemporaryFileWriter {
+  const OpenedFile& file;
+  std::string pending;
+  std::uint64_t length = 0;
+};
+
+bool flushPending(TemporaryFileWriter& writer) {
+  if (!writeAt(writer.file, writer.length, writer.pending)) return false;
+  writer.length += writer.pending.size();
+  writer.pending.clear();
+  return true;
+}
+
+bool addToTemporaryFile(TemporaryFileWriter& writer, std::string_view piece, bool lineEnds) {
+  if (writer.pending.size() + piece.size() > kCopyBlockSize) {
+    if (!flushPending(writer)) return false;
+    if (piece.size() > kCopyBlockSize) {
+      if (!writeAt(writer.file, writer.length, piece)) return false;
+      writer.length += piece.size();
+      piece = {};
+    }
+  }
+  writer.pending.append(piece);
+  if (lineEnds) {
+    writer.pending.append(kLineEnd);
+    return flushPending(writer);
+  }
+  return true;
+}
+
+// Writes the new header over the temporary file's old bytes, then cuts the
+// file to the new header's length. That ends as emptying the file first
+// would, without the cost that some file systems charge for emptying a file
+// and writing it again (ext4 starts writing such a file to disk when it is
+// closed).
 bool writeTemporaryFile(const OpenedFile& temporaryFile, const VersionFields& fields,
                         std::uint64_t& length) {
-  length = 0;
-  for (const std::string& line : versionHeaderLines(fields)) {
-    const std::string text = line + kLineEnd;
-    if (!writeAt(temporaryFile, length, text)) return false;
-    length += text.size();
-  }
-  return cutTo(temporaryFile, length);
+  TemporaryFileWriter writer{temporaryFile, {}, 0};
+  writer.pending.reserve(kCopyBlockSize + 2);
+  const bool written = writeVersionHeader(fields, [&](std::string_view piece, bool lineEnds) {
+    return addToTemporaryFile(writer, piece, lineEnds);
+  });
+  length = writer.length;
+  return written && cutTo(temporaryFile, length);
 }
 
-// Puts back the header's old bytes: `old` holds the old header whole, or its
-// beginning where the header is longer than the copy keeps. The old length
-// goes back too where it is known (the whole header was kept) or was lost
-// (the header was cut).
-void restoreHeader(const OpenedFile& header, const std::string& old, bool oldIsWhole, bool cut) {
-  if (writeAt(header, 0, old) && (oldIsWhole || cut)) cutTo(header, old.size());
+// The header's bytes that the copy goes over, kept so that a copy that fails
+// can put them back: all of a header no longer than the new one, and of a
+// longer one its first bytes, as many as the new header has.
+struct OldHeader {
+  std::vector<std::string> blocks;
+  std::uint64_t length = 0;
+  // Whether the old header ended before the new one: then its length goes
+  // back too.
+  bool shorterThanNew = false;
+};
+
+bool keepOldHeader(const OpenedFile& header, std::uint64_t newLength, OldHeader& old) {
+  while (old.length < newLength) {
+    const std::size_t wanted = nextBlockSize(newLength - old.length);
+    std::string block(wanted, '\0');
+    std::size_t count = 0;
+    if (!readFully(header, old.length, block.data(), wanted, count)) return false;
+    block.resize(count);
+    old.length += count;
+    old.blocks.push_back(std::move(block));
+    if (count < wanted) {
+      old.shorterThanNew = true;
+      break;
+    }
+  }
+  return true;
 }
 
-// Replaces the header's content with the new header, in place: the file
-// itself stays, so it keeps its permissions, owner and hard links, and a
-// read-only header makes the copy fail. The new bytes go over the old ones
-// from the start, and only then is the file cut to its new length, so that
-// a run killed at any moment leaves a header that begins with either its old
-// first line or the complete new header. A copy that fails puts the old
-// bytes back.
-bool copyOverHeader(OpenedFile& header, const std::string& headerPath, std::string_view content) {
-  // The bytes that the new ones go over, and a block more where the header
-  // is short: that is all of a real header. Of a longer one, a copy that
-  // fails after cutting it can put back only that much.
-  const std::size_t kept = std::max(content.size() + 1, kBlockSize);
-  std::string old;
-  if (!readFromStart(header, kept, old)) return false;
-  const bool oldIsWhole = old.size() < kept;
-  if (!writeAt(header, 0, content) || !cutTo(header, content.size())) {
-    restoreHeader(header, old, oldIsWhole, false);
-    return false;
+// Puts back the bytes that the copy went over, and the old length where it
+// changed. Called only while the run holds the header's lock, so that it can
+// never undo another run's update. Whether it worked is not asked: the run is
+// failing already, and says so.
+void restoreHeader(const OpenedFile& header, const OldHeader& old) {
+  std::uint64_t offset = 0;
+  for (const std::string& block : old.blocks) {
+    if (!writeAt(header, offset, block)) return;
+    offset += block.size();
   }
-  if (closeFile(header)) return true;
-  // The failed close may have taken the descriptor with it.
-  OpenedFile again;
-  if (openHeader(headerPath, again)) {
-    restoreHeader(again, old, oldIsWhole, true);
-    closeFile(again);
-  }
-  return false;
+  if (old.shorterThanNew) (void)cutTo(header, old.length);
 }
 
-}  // namespace
+// Copies tmpfile.txt over the header, block by block from the start, in
+// place: the file itself stays, so it keeps its permissions, owner and hard
+// links, and a read-only header makes the copy fail. The header is cut to
+// its new length only afterwards, so that a run killed at any moment leaves
+// a header that begins with its old first line or its new one.
+bool copyOverHeader(const OpenedFile& temporaryFile, std::uint64_t length,
+                    const OpenedFile& header, char* buffer) {
+  for (std::uint64_t offset = 0; offset < length;) {
+    const std::size_t size = nextBlockSize(length - offset);
+    std::size_t count = 0;
+    if (!readFully(temporaryFile, offset, buffer, size, count) || count != size) return false;
+    if (!writeAt(header, offset, std::string_view(buffer, size))) return false;
+    offset += size;
+  }
+  return true;
+}
 
-// cppcheck-suppress constParameter ; the standard fixes main's signature
-int main(int argc, char* argv[]) {
+int updateHeader(int argc, char* argv[], Run& run) {
+  if (!openStandardStreams()) return kNotOpened;
+  keepFailedWritesFromEndingTheRun();
   const std::vector<std::string> arguments = commandLineArguments(argc, argv);
   if (arguments.empty()) {
-    writeToStandardOutput("Missing arguments" + std::string(kLineEnd));
-    writeToStandardOutput(usage());
+    printMissingArguments();
     return kMissingArguments;
   }
-  const std::string& headerPath = arguments.front();
-  if (isHelpSwitch(headerPath)) {
-    writeToStandardOutput(usage());
+  run.headerPath = arguments.front();
+  if (isHelpSwitch(run.headerPath)) {
+    printUsage();
     return kUpdated;
   }
 
   // Neither file is emptied, read or written before both are locked, and a
   // header that is the temporary file itself is refused first: creating the
   // temporary file would empty it, and the run would wait on its own lock.
-  OpenedFile header;
-  OpenedFile temporaryFile;
-  const bool headerOpened = openHeader(headerPath, header);
-  const bool temporaryFileOpened = openTemporaryFile(kTemporaryFileName, temporaryFile);
-  if (headerOpened && temporaryFileOpened && sameFile(header, temporaryFile)) {
-    printOpenFailure(headerPath);
+  const bool headerOpened = openHeader(run.headerPath, run.header);
+  const bool temporaryFileOpened = openTemporaryFile(kTemporaryFileName, run.temporaryFile);
+  if (headerOpened && temporaryFileOpened && sameFile(run.header.id, run.temporaryFile.id)) {
+    printOpenFailure(run.headerPath);
     return kNotOpened;
   }
   if (!headerOpened || !temporaryFileOpened) {
     // A run that stops here leaves tmpfile.txt empty, as every run that has
     // nothing to write does.
     if (temporaryFileOpened) {
-      lockFile(temporaryFile);
-      cutTo(temporaryFile, 0);
+      lockFile(run.temporaryFile);
+      (void)cutTo(run.temporaryFile, 0);
     }
-    printOpenFailure(headerPath);
+    printOpenFailure(run.headerPath);
     return kNotOpened;
   }
-  lockInGlobalOrder(header, temporaryFile);
+  lockInGlobalOrder(run.header, run.temporaryFile);
 
+  run.step = Step::reading;
   VersionFields fields;
-  const ReadStatus status = readHeaderVersion(header, fields);
+  const ReadStatus status = readHeaderVersion(run.header, fields);
   if (status == ReadStatus::noVersion) {
-    cutTo(temporaryFile, 0);
-    printNoVersion(headerPath);
+    (void)cutTo(run.temporaryFile, 0);
+    printNoVersion(run.headerPath);
     return kNotUpdated;
   }
   if (status == ReadStatus::buildNumberOutOfRange || !advanceBuildNumber(fields)) {
-    cutTo(temporaryFile, 0);
-    printOutOfRange(headerPath);
+    (void)cutTo(run.temporaryFile, 0);
+    printOutOfRange(run.headerPath);
     return kNotUpdated;
   }
 
+  run.step = Step::writing;
   std::uint64_t length = 0;
-  if (!writeTemporaryFile(temporaryFile, fields, length)) {
+  if (!writeTemporaryFile(run.temporaryFile, fields, length)) {
+    // No part of a header is left where a build may read it.
+    (void)cutTo(run.temporaryFile, 0);
     printWriteFailure();
     return kNotUpdated;
   }
-  // The copy is of what tmpfile.txt holds, read back through its lock.
-  std::string newHeader;
-  if (!readFromStart(temporaryFile, length, newHeader) || newHeader.size() != length) {
-    printCopyFailure(headerPath);
+
+  // Everything the copy needs is taken before the header's first byte
+  // changes, so that memory that runs out never leaves it half written.
+  run.step = Step::copying;
+  const std::unique_ptr<char[]> buffer(new char[nextBlockSize(length)]);
+  OldHeader old;
+  if (!keepOldHeader(run.header, length, old)) {
+    printCopyFailure(run.headerPath);
     return kNotCopied;
   }
-  if (!closeFile(temporaryFile)) {
+  if (!copyOverHeader(run.temporaryFile, length, run.header, buffer.get())) {
+    restoreHeader(run.header, old);
+    printCopyFailure(run.headerPath);
+    return kNotCopied;
+  }
+  // tmpfile.txt's close reports a write that the system could not complete;
+  // its lock ends here, and another run in this directory may then use it.
+  if (!closeFile(run.temporaryFile)) {
+    restoreHeader(run.header, old);
     printWriteFailure();
     return kNotUpdated;
   }
-
-  if (!copyOverHeader(header, headerPath, newHeader)) {
-    printCopyFailure(headerPath);
+  if (!cutTo(run.header, length)) {
+    restoreHeader(run.header, old);
+    printCopyFailure(run.headerPath);
+    return kNotCopied;
+  }
+  // The header's lock ends with its close, and another run may be updating
+  // it right after: a failure that only the close reports leaves the header
+  // as the file system kept it, most likely the new header, and nothing here
+  // touches it again.
+  if (!closeFile(run.header)) {
+    printCopyFailure(run.headerPath);
     return kNotCopied;
   }
   return kUpdated;
+}
+
+// Memory that runs out comes as an exception, std::bad_alloc, the one that
+// the run catches: left to escape, it would abort with a message on standard
+// error. The run ends as a failure of the step it was in, each of which
+// takes its memory before it changes a file; the header is as it was.
+int endOutOfMemory(Run& run) {
+  switch (run.step) {
+    case Step::opening:
+      printOpenFailure(run.headerPath);
+      break;
+    case Step::reading:
+      (void)cutTo(run.temporaryFile, 0);
+      printNoVersion(run.headerPath);
+      break;
+    case Step::writing:
+      (void)cutTo(run.temporaryFile, 0);
+      printWriteFailure();
+      break;
+    case Step::copying:
+      printCopyFailure(run.headerPath);
+      break;
+  }
+  return kNotUpdated;
+}
+
+}  // namespace
+
+// cppcheck-suppress constParameter ; the standard fixes main's signature
+int main(int argc, char* argv[]) {
+  Run run;
+  try {
+    return updateHeader(argc, argv, run);
+  } catch (const std::bad_alloc&) {
+    return endOutOfMemory(run);
+  }
 }

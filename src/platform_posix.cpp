@@ -6,37 +6,71 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "platform.h"
+
+// Offsets and lengths are 64 bits wide on every target, so that a header or a
+// tmpfile.txt over 2 GiB opens on 32-bit systems too (the build asks for
+// _FILE_OFFSET_BITS=64 there).
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits wide");
 
 namespace {
 
 int descriptor(const OpenedFile& file) { return static_cast<int>(file.handle); }
 
-// Fills in which file the descriptor is, and refuses a directory: opening
-// one for reading succeeds here, and only its reads would fail.
-bool identify(int fd, OpenedFile& file) {
-  struct stat info {};
+// Fills in which file the descriptor is and whether it is locked, or closes
+// it and fails for a directory: opening one for reading succeeds here, and
+// only its reads would fail.
+bool identify(int fd, OpenedFile& file, struct stat& info) {
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
     return false;
   }
   file.handle = fd;
-  file.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  file.id = {static_cast<std::uint64_t>(info.st_dev), 0, static_cast<std::uint64_t>(info.st_ino)};
+  file.lockable = S_ISREG(info.st_mode);
   return true;
+}
+
+// A FIFO or a pipe gives its bytes once and only while a writer is there, a
+// socket cannot be opened as a file, and a terminal waits for a person:
+// none of them can be rewritten as a header.
+bool canBeAHeader(int fd, const struct stat& info) {
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return false;
+  return !S_ISCHR(info.st_mode) || isatty(fd) == 0;
 }
 
 }  // namespace
 
 const char* const kLineEnd = "\n";
 
-std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
-  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+bool openStandardStreams() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is the closed stream's, so /dev/null takes it.
+    const int null = open("/dev/null", O_RDWR);
+    if (null != stream) return false;
+  }
+  return true;
 }
 
-void writeToStandardOutput(std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), stdout);
+void keepFailedWritesFromEndingTheRun() {
+  // A write past `ulimit -f` then fails with EFBIG, and a message to a pipe
+  // whose reader has gone with EPIPE.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+  (void)std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+  // Some systems start a program with no arguments at all, not even its name.
+  if (argc < 1) return {};
+  return {argv + 1, argv + argc};
+}
+
+void writeToStandardOutput(std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) (void)std::fwrite(piece.data(), 1, piece.size(), stdout);
   (void)std::fflush(stdout);
 }
 
@@ -44,18 +78,29 @@ bool openHeader(const std::string& path, OpenedFile& file) {
   // Read-write where it can be, so that every read and write of the header
   // goes through the descriptor that holds its lock: a CIFS mount refuses
   // I/O through any other. A read-only header is still read, and the copy
-  // over it fails later, as it must.
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd >= 0 && identify(fd, file);
+  // over it fails later, as it must. O_NONBLOCK opens a FIFO without waiting
+  // for a writer, so that it can be refused; regular files and devices such
+  // as /dev/zero read as they always do. O_NOCTTY keeps a terminal from
+  // becoming the run's own.
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = open(path.c_str(), O_RDWR | kFlags);
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | kFlags);
+  struct stat info {};
+  if (fd < 0 || !identify(fd, file, info)) return false;
+  if (canBeAHeader(fd, info)) return true;
+  close(fd);
+  file.handle = -1;
+  return false;
 }
 
 bool openTemporaryFile(const char* name, OpenedFile& file) {
   const int fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  return fd >= 0 && identify(fd, file);
+  struct stat info {};
+  return fd >= 0 && identify(fd, file, info);
 }
 
 void lockFile(const OpenedFile& file) {
+  if (!file.lockable) return;
   // flock, not fcntl: its lock belongs to the open file description, so that
   // no other descriptor of the same file that the process closes drops it.
   // A file system without locks (ENOLCK, EOPNOTSUPP, or EBADF from NFS for a

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform.h"
 
@@ -51,19 +52,50 @@ HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Fills in which file the handle is, and refuses a directory.
+// Which file the handle is. FILE_ID_INFO has all 128 bits of the file ID
+// and the 64-bit volume serial, which ReFS needs to tell files apart; the
+// older BY_HANDLE_FILE_INFORMATION, with 64 and 32 of them, stands in where
+// a file system does not answer the newer call.
+bool identity(HANDLE handle, FileId& id) {
+  FILE_ID_INFO info{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    static_assert(sizeof info.FileId.Identifier == sizeof high + sizeof low);
+    std::memcpy(&low, info.FileId.Identifier, sizeof low);
+    std::memcpy(&high, info.FileId.Identifier + sizeof low, sizeof high);
+    id = {info.VolumeSerialNumber, high, low};
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION old{};
+  if (!GetFileInformationByHandle(handle, &old)) return false;
+  id = {old.dwVolumeSerialNumber, 0, (std::uint64_t{old.nFileIndexHigh} << 32) | old.nFileIndexLow};
+  return true;
+}
+
+// Fills in which file the handle is and whether it is locked, or closes it
+// and fails for a directory.
 bool identify(HANDLE handle, OpenedFile& file) {
-  BY_HANDLE_FILE_INFORMATION info{};
   if (handle == INVALID_HANDLE_VALUE) return false;
-  if (!GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  FILE_BASIC_INFO basic{};
+  FileId id;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !identity(handle, id)) {
     CloseHandle(handle);
     return false;
   }
   file.handle = reinterpret_cast<std::intptr_t>(handle);
-  file.id = {info.dwVolumeSerialNumber,
-             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  file.id = id;
+  file.lockable = GetFileType(handle) == FILE_TYPE_DISK;
   return true;
+}
+
+// A pipe gives its bytes once and only while a writer is there, and a
+// console waits for a person: neither can be rewritten as a header.
+bool canBeAHeader(HANDLE handle) {
+  const DWORD type = GetFileType(handle);
+  DWORD mode = 0;
+  return type != FILE_TYPE_PIPE && !(type == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode));
 }
 
 bool moveBy(HANDLE handle, std::int64_t distance) {
@@ -75,6 +107,14 @@ bool moveBy(HANDLE handle, std::int64_t distance) {
 }  // namespace
 
 const char* const kLineEnd = "\r\n";
+
+// A closed standard handle here does not hand its number to the next file
+// opened, so there is nothing to do.
+bool openStandardStreams() { return true; }
+
+// Windows has no signal for a file-size limit or a closed pipe: the write
+// fails and says so.
+void keepFailedWritesFromEndingTheRun() {}
 
 // Windows hands main its arguments in the ANSI code page, which cannot hold
 // most of the world's letters: a folder named "Проект" arrives as "??????".
@@ -93,7 +133,9 @@ std::vector<std::string> commandLineArguments(int /*argc*/, char* /*argv*/[]) {
 
 // A console shows letters only when it is given UTF-16; a pipe or a file (a
 // build log) gets the UTF-8 bytes.
-void writeToStandardOutput(std::string_view text) {
+void writeToStandardOutput(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text.append(piece);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   DWORD written = 0;
@@ -111,7 +153,11 @@ bool openHeader(const std::string& path, OpenedFile& file) {
   // read, and the copy over it fails later, as it must.
   HANDLE handle = openHandle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) handle = openHandle(path, GENERIC_READ, OPEN_EXISTING);
-  return identify(handle, file);
+  if (!identify(handle, file)) return false;
+  if (canBeAHeader(handle)) return true;
+  CloseHandle(handle);
+  file.handle = -1;
+  return false;
 }
 
 bool openTemporaryFile(const char* name, OpenedFile& file) {
@@ -119,6 +165,7 @@ bool openTemporaryFile(const char* name, OpenedFile& file) {
 }
 
 void lockFile(const OpenedFile& file) {
+  if (!file.lockable) return;
   // A byte-range lock on Windows keeps every other handle from the bytes it
   // covers, so it covers one byte far past the content, which no reader or
   // writer ever touches. Without LOCKFILE_FAIL_IMMEDIATELY, it waits.

@@ -141,14 +141,16 @@ bool advanceBuildNumber(VersionFields& fields) {
   return true;
 }
 
-std::array<std::string, 5> versionHeaderLines(const VersionFields& fields) {
-  const std::string version = fields.first + ',' + fields.second + ',' + fields.third + ',' +
-                              std::to_string(fields.buildNumber);
-  return {
-      "#define FILEVER        " + version,
-      "#define PRODUCTVER     " + version,
-      "#define STRFILEVER     \"" + version + "\\0\"",
-      "#define STRPRODUCTVER  \"" + version + "\\0\"",
-      "",
+bool writeVersionHeader(const VersionFields& fields, const HeaderSink& sink) {
+  const std::string buildNumber = std::to_string(fields.buildNumber);
+  // The version text, "first,second,third,build", between a line's prefix
+  // and its suffix.
+  const auto versionLine = [&](std::string_view prefix, std::string_view suffix) {
+    return sink(prefix, false) && sink(fields.first, false) && sink(",", false) &&
+           sink(fields.second, false) && sink(",", false) && sink(fields.third, false) &&
+           sink(",", false) && sink(buildNumber, false) && sink(suffix, true);
   };
+  return versionLine("#define FILEVER        ", "") && versionLine("#define PRODUCTVER     ", "") &&
+         versionLine("#define STRFILEVER     \"", "\\0\"") &&
+         versionLine("#define STRPRODUCTVER  \"", "\\0\"") && sink("", true);
 }

@@ -4,9 +4,9 @@
 #ifndef QUORBEL_VERSION_HEADER_H
 #define QUORBEL_VERSION_HEADER_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,8 +59,14 @@ ReadStatus versionFieldsRead(FirstLineReading& reading, VersionFields& fields);
 // would overflow.
 bool advanceBuildNumber(VersionFields& fields);
 
-// The five lines of the header, without their line ends, in the order they
-// are written.
-std::array<std::string, 5> versionHeaderLines(const VersionFields& fields);
+// Takes the header's text piece by piece, in order; `lineEnds` marks the
+// last piece of a line, whose line end is the taker's to write. Returns false
+// to stop the writing.
+using HeaderSink = std::function<bool(std::string_view piece, bool lineEnds)>;
+
+// Hands the five lines of the header to `sink`. The fields go as they are,
+// never copied, so that writing a header costs no memory beyond its fields
+// however long they are. False when the sink stopped it.
+bool writeVersionHeader(const VersionFields& fields, const HeaderSink& sink);
 
 #endif  // QUORBEL_VERSION_HEADER_H

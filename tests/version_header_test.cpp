@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -152,32 +151,69 @@ TEST(AdvanceBuildNumber, RefusesToOverflow) {
   EXPECT_EQ(fields.buildNumber, std::numeric_limits<std::int32_t>::max());
 }
 
-TEST(VersionHeaderLines, AreTheFiveLines) {
-  const std::array<std::string, 5> expected = {
+// The lines that writeVersionHeader hands over, without their line ends.
+std::vector<std::string> writtenLines(const VersionFields& fields) {
+  std::vector<std::string> lines(1);
+  EXPECT_TRUE(writeVersionHeader(fields, [&](std::string_view piece, bool lineEnds) {
+    lines.back().append(piece);
+    if (lineEnds) lines.emplace_back();
+    return true;
+  }));
+  EXPECT_EQ(lines.back(), "") << "the last piece ends a line";
+  lines.pop_back();
+  return lines;
+}
+
+TEST(WriteVersionHeader, WritesTheFiveLines) {
+  const std::vector<std::string> expected = {
       "#define FILEVER        1,1,1,3",
       "#define PRODUCTVER     1,1,1,3",
       "#define STRFILEVER     \"1,1,1,3\\0\"",
       "#define STRPRODUCTVER  \"1,1,1,3\\0\"",
       "",
   };
-  EXPECT_EQ(versionHeaderLines(VersionFields{"1", "1", "1", 3}), expected);
+  EXPECT_EQ(writtenLines(VersionFields{"1", "1", "1", 3}), expected);
 }
 
-TEST(VersionHeaderLines, CarryFieldsAsTheyStoodAndTheNumberInPlainDecimal) {
-  const std::array<std::string, 5> expected = {
+TEST(WriteVersionHeader, CarriesFieldsAsTheyStoodAndTheNumberInPlainDecimal) {
+  const std::vector<std::string> expected = {
       "#define FILEVER        \"a,b\t,0c,-12",
       "#define PRODUCTVER     \"a,b\t,0c,-12",
       "#define STRFILEVER     \"\"a,b\t,0c,-12\\0\"",
       "#define STRPRODUCTVER  \"\"a,b\t,0c,-12\\0\"",
       "",
   };
-  EXPECT_EQ(versionHeaderLines(VersionFields{"\"a", "b\t", "0c", -12}), expected);
+  EXPECT_EQ(writtenLines(VersionFields{"\"a", "b\t", "0c", -12}), expected);
+}
+
+// A sink that stops (a failed write) ends the writing at once: nothing more
+// is handed over.
+TEST(WriteVersionHeader, StopsWhenTheSinkStops) {
+  for (std::size_t stopAt = 0; stopAt < 8; ++stopAt) {
+    SCOPED_TRACE("stop at piece " + std::to_string(stopAt));
+    std::size_t pieces = 0;
+    EXPECT_FALSE(writeVersionHeader(VersionFields{"1", "2", "3", 4},
+                                    [&](std::string_view, bool) { return pieces++ < stopAt; }));
+    EXPECT_EQ(pieces, stopAt + 1);
+  }
+}
+
+// The fields reach the sink as they stand in VersionFields, not as copies, so
+// that a header with long fields costs no memory beyond them.
+TEST(WriteVersionHeader, HandsOverTheFieldsThemselves) {
+  const VersionFields fields{std::string(1000, 'a'), "b", "c", 1};
+  std::size_t handedOver = 0;
+  EXPECT_TRUE(writeVersionHeader(fields, [&](std::string_view piece, bool) {
+    if (piece.data() == fields.first.data()) ++handedOver;
+    return true;
+  }));
+  EXPECT_EQ(handedOver, 4U);
 }
 
 TEST(VersionHeader, WrittenHeaderReadsBackToTheSameVersion) {
   const VersionFields written{"10", "beta", "0", 2147483646};
   std::string header;
-  for (const std::string& line : versionHeaderLines(written)) header += line + "\n";
+  for (const std::string& line : writtenLines(written)) header += line + "\n";
   VersionFields read;
   ASSERT_EQ(readVersionFields(header, read), ReadStatus::versionFound);
   EXPECT_EQ(read.first, written.first);
