@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -65,7 +66,7 @@ constexpr fs::perms kNotWritable = fs::perms::owner_read | fs::perms::owner_exec
 
 // One thing in the working directory before the run.
 struct Entry {
-  enum Kind { kFile, kDirectory, kSymlink, kHardLink } kind;
+  enum Kind { kFile, kDirectory, kSymlink, kHardLink, kFifo } kind;
   std::string path;
   std::string content;  // a file's bytes, or the target of a link
   fs::perms perms;
@@ -83,6 +84,7 @@ Entry symlink(std::string path, std::string target) {
 Entry hardLink(std::string path, std::string target) {
   return {Entry::kHardLink, std::move(path), std::move(target), fs::perms::unknown};
 }
+Entry fifo(std::string path) { return {Entry::kFifo, std::move(path), "", fs::perms::unknown}; }
 
 // What the working directory holds: each path, relative to it, with a
 // file's bytes, "<directory>" or "<symlink to TARGET>".
@@ -99,19 +101,55 @@ struct ToolRun {
   std::string standardOutput;
   std::string standardError;
   int exitStatus = -1;  // as a POSIX shell sees it
+  long peakKiB = 0;     // 0 where the system does not tell
+  bool timedOut = false;
 };
 
-ToolRun runTool(const std::vector<std::string>& command, const fs::path& workingDirectory) {
+// How long a run may take before the test ends it and fails: a run that
+// waits for ever (a lock, a FIFO) must end as a failed test, not a hung one.
+// Generous, for runs under valgrind or an emulator; tests that look for a
+// wait use shorter times of their own.
+constexpr std::chrono::seconds kRunDeadline{120};
+
+// A started run of the tool, with the capture files it writes.
+struct StartedRun {
+  Child child;
+  fs::path captureDir;
+};
+
+StartedRun startTool(const std::vector<std::string>& command, const fs::path& workingDirectory,
+                     const ChildStreams& streams = {}) {
   // The captures live outside the working directory, so that they are not
   // among the files the run leaves there.
   const fs::path captureDir = makeTemporaryDirectory();
+  return {startChild(command, workingDirectory, captureDir / "stdout", captureDir / "stderr",
+                     streams),
+          captureDir};
+}
+
+// Waits for the run to end, for at most `deadline`; one that has not ended
+// by then is killed and marked as timed out.
+ToolRun finishTool(StartedRun& started, std::chrono::milliseconds deadline = kRunDeadline) {
   ToolRun run;
-  run.exitStatus =
-      runCapturing(command, workingDirectory, captureDir / "stdout", captureDir / "stderr");
-  run.standardOutput = readWholeFile(captureDir / "stdout");
-  run.standardError = readWholeFile(captureDir / "stderr");
-  fs::remove_all(captureDir);
+  const std::optional<ChildEnd> end = waitForChild(started.child, deadline);
+  if (end) {
+    run.exitStatus = end->status;
+    run.peakKiB = end->peakKiB;
+  } else {
+    killChild(started.child);
+    run.timedOut = true;
+  }
+  run.standardOutput = readWholeFile(started.captureDir / "stdout");
+  run.standardError = readWholeFile(started.captureDir / "stderr");
+  fs::remove_all(started.captureDir);
   return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& command, const fs::path& workingDirectory,
+                const ChildStreams& streams = {},
+                std::chrono::milliseconds deadline = kRunDeadline) {
+  StartedRun started = startTool(command, workingDirectory, streams);
+  return finishTool(started, deadline);
 }
 
 // Calls `visit` with each path below `root`, relative to it (UTF-8, with
@@ -135,6 +173,9 @@ Snapshot snapshot(const fs::path& root) {
         break;
       case DirectoryEntry::kDirectory:
         result[name] = "<directory>";
+        break;
+      case DirectoryEntry::kFifo:
+        result[name] = "<fifo>";
         break;
       case DirectoryEntry::kFile:
         result[name] = readWholeFile(path);
@@ -165,10 +206,20 @@ struct EndToEndCase {
     kPosixPermissions,
     kSymlinks,
     kDevices,
-    kBytePaths
+    kBytePaths,
+    kPosixStreams,
+    kOwnStandardStreams,
+    kResourceLimits,
   } needs = kAnyFileSystem;
   // How many times the same command runs; each run must give `output` and `status`.
   int runs = 1;
+  // Files whose lock the test holds, as another run would, while the tool
+  // runs ("@DIR@" stands for the working directory).
+  std::vector<std::string> heldLocks = {};
+  // A standard stream (0, 1 or 2) that the run starts without, or -1.
+  int closedStream = -1;
+  // Resource limits the run starts under, as options of prlimit(1).
+  std::vector<std::string> limits = {};
 };
 
 const std::string kV12 = "#define FILEVER        1,1,1,2\n";
@@ -185,6 +236,16 @@ const std::string k64MiB = "@64MiB@";
 const std::string kHugeFirstLine = "#define FILEVER 1,2,3,4," + k64MiB + "\n";
 // A first line of 64 MiB with only one token.
 const std::string kHugeToken = "#define" + k64MiB + "\n" + kV12;
+
+// Text that is no header at all.
+const std::string kNotAHeader = "just some text\nsecond line\n";
+const std::string kAtTheTop = "#define FILEVER 1,1,1,2147483647\n";
+// Fields longer than a block that the header is read in (4 KiB), and than
+// one that it is written and copied in (256 KiB).
+const std::string kLongField(5000, 'f');
+const std::string kHugeField(std::size_t{300} << 10, 'g');
+// A first line of about 500 bytes, so a new header of about 2 KiB.
+const std::string kGrowing = "#define FILEVER 1,2," + std::string(450, 'v') + ",4\n";
 
 const std::string kCtrlZLine = "#define FILEVER 1,2,3\x1A,4\n";
 const std::string kSpaceCrLf = "#define FILEVER 1,2,3 \r\n";
@@ -361,6 +422,62 @@ const std::vector<EndToEndCase> kCases = {
     {"TemporaryFileOnAFullDisk", {"version.h"},
      {file("version.h", kV12), symlink("tmpfile.txt", "/dev/full")}, kWriteFailure, 252,
      {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/full>"}}, EndToEndCase::kDevices},
+
+    // Memory that follows the fields: a new header longer than a block of
+    // the reading, and one whose fields are longer than a block of the copy.
+    {"FieldsLongerThanAReadBlock", {"version.h"},
+     {file("version.h", "#define FILEVER 1," + kLongField + ",3,4\n")}, "", 0,
+     updated("version.h", "1," + kLongField + ",3,5")},
+    {"FieldLongerThanACopyBlock", {"version.h"},
+     {file("version.h", "#define FILEVER " + kHugeField + ",2,3,4\n" + kFullV12)}, "", 0,
+     updated("version.h", kHugeField + ",2,3,5")},
+
+    // A run with nothing to write leaves tmpfile.txt empty, whatever it held.
+    {"NoVersionEmptiesAnOldTemporaryFile", {"version.h"},
+     {file("version.h", kNotAHeader), file("tmpfile.txt", kFullV12)}, noVersion("version.h"), 252,
+     leftAsIs("version.h", kNotAHeader)},
+    {"OutOfRangeEmptiesAnOldTemporaryFile", {"version.h"},
+     {file("version.h", kAtTheTop), file("tmpfile.txt", kFullV12)}, outOfRange("version.h"), 252,
+     leftAsIs("version.h", kAtTheTop)},
+
+    // Only regular files are locked: a device's lock is shared by every
+    // process of the machine, so a run that locked one would wait for
+    // unrelated runs, or for anything else that holds it.
+    {"DevZeroWhileAnotherProcessLocksIt", {"/dev/zero"}, {}, noVersion("/dev/zero"), 252,
+     kOnlyEmptyTemporaryFile, EndToEndCase::kDevices, 1, {"/dev/zero", "/dev/null"}},
+    {"TemporaryFileIsDevNullWhileAnotherProcessLocksIt", {"version.h"},
+     {file("version.h", kV12), symlink("tmpfile.txt", "/dev/null")}, kWriteFailure, 252,
+     {{"version.h", kV12}, {"tmpfile.txt", "<symlink to /dev/null>"}}, EndToEndCase::kDevices, 1,
+     {"/dev/zero", "/dev/null"}},
+
+    // A FIFO cannot be rewritten as a header: refused at once, without a wait
+    // for a writer. (One with a writer, a pipe and a terminal: see below.)
+    {"HeaderIsAFifoWithoutAWriter", {"version.h"}, {fifo("version.h")}, openFailure("version.h"),
+     254, leftAsIs("version.h", "<fifo>"), EndToEndCase::kPosixStreams},
+
+    // A standard stream that the run starts without: the run puts /dev/null
+    // in its place, so that no file it opens takes its number and gets a
+    // message, as the header did.
+    {"StandardOutputClosed", {"version.h"}, {file("version.h", kNotAHeader)}, "", 252,
+     leftAsIs("version.h", kNotAHeader), EndToEndCase::kOwnStandardStreams, 1, {}, 1},
+    {"StandardInputClosed", {"version.h"}, {file("version.h", kNotAHeader)},
+     noVersion("version.h"), 252, leftAsIs("version.h", kNotAHeader),
+     EndToEndCase::kOwnStandardStreams, 1, {}, 0},
+    {"StandardErrorClosed", {"version.h"}, {file("version.h", kNotAHeader)},
+     noVersion("version.h"), 252, leftAsIs("version.h", kNotAHeader),
+     EndToEndCase::kOwnStandardStreams, 1, {}, 2},
+    {"StandardErrorClosedOnSuccess", {"version.h"}, {file("version.h", kV12)}, "", 0,
+     updated("version.h", "1,1,1,3"), EndToEndCase::kOwnStandardStreams, 1, {}, 2},
+
+    // A file-size limit makes the write fail (EFBIG) instead of killing the
+    // run: -4, the header as it was, and no part of a header left in
+    // tmpfile.txt. Under a limit of 0 not even the message can be written
+    // to the capture file.
+    {"FileSizeLimitOfZero", {"version.h"}, {file("version.h", kV12)}, "", 252,
+     leftAsIs("version.h", kV12), EndToEndCase::kResourceLimits, 1, {}, -1, {"--fsize=0"}},
+    {"FileSizeLimitThatTheNewHeaderPasses", {"version.h"}, {file("version.h", kGrowing)},
+     kWriteFailure, 252, leftAsIs("version.h", kGrowing), EndToEndCase::kResourceLimits, 1, {},
+     -1, {"--fsize=1024"}},
 
     // The copy over the header fails; the new header waits in tmpfile.txt.
     {"HeaderReadOnly", {"version.h"}, {file("version.h", kV12, kReadOnly)},
@@ -540,6 +657,9 @@ class WorkingDirectory : public ::testing::Test {
           fs::create_hard_link(withoutLengthLimit(workingDirectory_ / fs::u8path(entry.content)),
                                path);
           break;
+        case Entry::kFifo:
+          makeFifo(path);
+          break;
       }
     }
     // Last, so that a read-only folder can still be filled first.
@@ -560,6 +680,11 @@ class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<E
     const bool dropRights = c.needs == EndToEndCase::kPosixPermissions && runningAsRoot();
     std::vector<std::string> command =
         dropRights ? unprivilegedPrefix() : std::vector<std::string>{};
+    if (!c.limits.empty()) {
+      command.emplace_back("prlimit");
+      command.insert(command.end(), c.limits.begin(), c.limits.end());
+      command.emplace_back("--");
+    }
     const std::vector<std::string> wrapper = toolWrapper();
     command.insert(command.end(), wrapper.begin(), wrapper.end());
     command.push_back(dropRights ? toolForUnprivilegedUser().string() : kQuorbel.string());
@@ -579,23 +704,48 @@ const char* whyNotHere(EndToEndCase::Needs needs) {
       return kWithoutDevices;
     case EndToEndCase::kBytePaths:
       return kWithoutBytePaths;
+    case EndToEndCase::kPosixStreams:
+      return kWithoutPosixStreams;
+    case EndToEndCase::kOwnStandardStreams:
+      if (kWithoutPosixStreams != nullptr) return kWithoutPosixStreams;
+      // valgrind, or an emulator, opens files of its own before the tool's
+      // first call, and those take the closed stream's number.
+      if (!toolWrapper().empty()) return "the tool runs under a wrapper that opens files of its own";
+      break;
+    case EndToEndCase::kResourceLimits:
+      if (kWithoutPosixStreams != nullptr) return "prlimit(1) is a Linux command";
+      if (!toolWrapper().empty()) return "a limit would hold the wrapper too, not just the tool";
+      break;
     case EndToEndCase::kAnyFileSystem:
       break;
   }
   return nullptr;
 }
 
+// A run must not wait for a lock that another process holds on a file that
+// no run needs to lock, nor for a FIFO's writer: those end within seconds.
+std::chrono::milliseconds deadlineFor(const EndToEndCase& c) {
+  const bool endsAtOnce = !c.heldLocks.empty() || c.needs == EndToEndCase::kPosixStreams;
+  return endsAtOnce ? std::chrono::seconds(10) : kRunDeadline;
+}
+
 TEST_P(EndToEnd, Run) {
   const EndToEndCase& c = GetParam();
   if (const char* why = whyNotHere(c.needs)) GTEST_SKIP() << why;
   arrange(c.before);
+  std::vector<HeldLock> locks;
+  for (const std::string& path : c.heldLocks) locks.push_back(holdToolLock(substituted(path)));
+  ChildStreams streams;
+  streams.closed = c.closedStream;
   for (int run = 1; run <= c.runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    const ToolRun result = runTool(command(c), workingDirectory_);
+    const ToolRun result = runTool(command(c), workingDirectory_, streams, deadlineFor(c));
+    EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.standardOutput, substituted(c.output));
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(result.exitStatus, c.status);
   }
+  for (HeldLock& lock : locks) releaseToolLock(lock);
   Snapshot expected;
   for (const auto& [path, content] : c.after) expected[path] = substituted(content);
   EXPECT_EQ(snapshot(workingDirectory_), expected);

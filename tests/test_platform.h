@@ -1,22 +1,68 @@
 // What the end-to-end tests need from the system they run on: running a
-// program as a build step does, fresh directories, and the file rights and owners that only POSIX
-// systems have. One implementation per platform: test_platform_posix.cpp and
+// program as a build step does, fresh directories, the lock table, and the
+// file rights and owners that only POSIX systems have. One implementation per platform: test_platform_posix.cpp and
 // test_platform_windows.cpp.
 #ifndef QUORBEL_TESTS_TEST_PLATFORM_H
 #define QUORBEL_TESTS_TEST_PLATFORM_H
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Runs command[0] with the rest as its arguments, in `workingDirectory`,
+// How a child's standard streams are set up beyond its two capture files.
+// POSIX only: Windows runs take none of it, and the tests that need it skip
+// there.
+struct ChildStreams {
+  int input = -1;   // a descriptor of this process, given as standard input
+  int output = -1;  // a descriptor given as standard output instead of the capture
+  int closed = -1;  // a standard stream (0, 1 or 2) that the child starts without
+};
+
+// A child process, from its start until it has been waited for.
+struct Child {
+  std::intptr_t process = -1;  // the process ID on POSIX, a handle on Windows
+};
+
+// How a child ended: its status as a POSIX shell sees it (0 to 255), and its
+// peak resident memory in KiB, 0 where the system does not tell.
+struct ChildEnd {
+  int status = -1;
+  long peakKiB = 0;
+};
+
+// Starts command[0] with the rest as its arguments, in `workingDirectory`,
 // without a shell, so the arguments reach the program byte for byte. Its
 // standard output and error go to the files `outPath` and `errPath`.
-// Returns its exit status as a POSIX shell sees it: 0 to 255.
+Child startChild(const std::vector<std::string>& command,
+                 const std::filesystem::path& workingDirectory,
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+                 const ChildStreams& streams = {});
+
+// Waits up to `timeout` for the child to end; nothing if it has not.
+std::optional<ChildEnd> waitForChild(Child& child, std::chrono::milliseconds timeout);
+
+// Ends a child that did not end by itself, and waits for it.
+void killChild(Child& child);
+
+// Runs a command as startChild does and waits for it however long it takes.
 int runCapturing(const std::vector<std::string>& command,
                  const std::filesystem::path& workingDirectory,
                  const std::filesystem::path& outPath, const std::filesystem::path& errPath);
+
+// What the system's lock table shows of a child and a file's lock.
+struct LockState {
+  bool held = false;      // the child holds the file's lock
+  bool awaited = false;   // the child waits for it
+};
+LockState lockStateOf(const Child& child, const std::filesystem::path& path);
+
+// Why the tests cannot read which process holds or waits for a lock, or
+// nullptr where they can (Linux's /proc/locks).
+extern const char* const kWithoutLockTable;
 
 // The same path in a form that the test's own file calls take at any length:
 // on Windows, where MinGW's std::filesystem stops at 260 characters, with
@@ -27,7 +73,7 @@ std::filesystem::path withoutLengthLimit(const std::filesystem::path& path);
 // it is. MinGW's directory iterators lose their way past 260 characters.
 struct DirectoryEntry {
   std::string name;
-  enum Kind { kFile, kDirectory, kSymlink } kind;
+  enum Kind { kFile, kDirectory, kSymlink, kFifo } kind;
 };
 std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& directory);
 
@@ -47,6 +93,27 @@ extern const char* const kWithoutSymlinks;
 // Why this system has no /dev/full to stand for a full disk, nor /dev/zero
 // for a header without end, or nullptr.
 extern const char* const kWithoutDevices;
+
+// Why this system has no FIFOs, pseudo-terminals or standard streams that a
+// child can start without or get from a pipe, or nullptr.
+extern const char* const kWithoutPosixStreams;
+
+// Makes a FIFO (POSIX only).
+void makeFifo(const std::filesystem::path& path);
+
+// Descriptors for the runs whose header, or standard output, is a stream
+// (POSIX only). Each is this process's own until closeDescriptor.
+// The write end of a FIFO, opened without waiting for a reader, after `text`
+// went into it.
+int fifoWriterWith(const std::filesystem::path& fifo, const std::string& text);
+// A pipe that holds `text`, with its write end still open: {read, write}.
+std::pair<int, int> pipeWith(const std::string& text);
+// The write end of a pipe whose read end is closed.
+int pipeWithoutReader();
+// A new pseudo-terminal: its controlling end, with the path of the terminal
+// end in `terminalPath`.
+int openPseudoTerminal(std::string& terminalPath);
+void closeDescriptor(int descriptor);
 
 // Why a path here cannot be bytes that are not UTF-8, or nullptr where it
 // can.

@@ -1,45 +1,130 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "test_platform.h"
 
+extern char** environ;
+
 namespace {
 
-[[noreturn]] void execInChild(const std::vector<std::string>& command,
-                              const std::filesystem::path& workingDirectory,
-                              const std::filesystem::path& outPath,
-                              const std::filesystem::path& errPath) {
-  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
-      chdir(workingDirectory.c_str()) != 0) {
-    _exit(127);
-  }
-  std::vector<char*> argv;
-  argv.reserve(command.size() + 1);
-  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
+// posix_spawn, not fork: the tests start children from several threads at
+// once, and a forked child of a threaded process may run only
+// async-signal-safe calls before exec. The file actions set up the child's
+// streams and its working directory, and a program that cannot be run is an
+// error, never a script for /bin/sh.
+struct SpawnActions {
+  posix_spawn_file_actions_t actions{};
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+void check(int error, const char* what) {
+  if (error != 0) throw std::runtime_error(std::string(what) + " failed: error " + std::to_string(error));
 }
 
 }  // namespace
 
+Child startChild(const std::vector<std::string>& command,
+                 const std::filesystem::path& workingDirectory,
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+                 const ChildStreams& streams) {
+  SpawnActions spawn;
+  posix_spawn_file_actions_t* const actions = &spawn.actions;
+  if (streams.input >= 0) check(posix_spawn_file_actions_adddup2(actions, streams.input, 0), "dup2");
+  if (streams.output >= 0) {
+    check(posix_spawn_file_actions_adddup2(actions, streams.output, 1), "dup2");
+  } else {
+    check(posix_spawn_file_actions_addopen(actions, 1, outPath.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600),
+          "open");
+  }
+  check(posix_spawn_file_actions_addopen(actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600),
+        "open");
+  if (streams.closed >= 0) check(posix_spawn_file_actions_addclose(actions, streams.closed), "close");
+  check(posix_spawn_file_actions_addchdir_np(actions, workingDirectory.c_str()), "chdir");
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  check(posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ),
+        ("starting " + command.front()).c_str());
+  return {pid};
+}
+
+std::optional<ChildEnd> waitForChild(Child& child, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    struct rusage usage {};
+    const pid_t ended = wait4(static_cast<pid_t>(child.process), &status, WNOHANG, &usage);
+    if (ended < 0) throw std::runtime_error("wait4 failed");
+    if (ended > 0) {
+      child.process = -1;
+      return ChildEnd{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                      usage.ru_maxrss};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void killChild(Child& child) {
+  if (child.process < 0) return;
+  kill(static_cast<pid_t>(child.process), SIGKILL);
+  (void)waitForChild(child, std::chrono::hours(1));
+}
+
 int runCapturing(const std::vector<std::string>& command,
                  const std::filesystem::path& workingDirectory,
                  const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) execInChild(command, workingDirectory, outPath, errPath);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  Child child = startChild(command, workingDirectory, outPath, errPath);
+  return waitForChild(child, std::chrono::hours(24))->status;
+}
+
+const char* const kWithoutLockTable = nullptr;
+
+// /proc/locks has a line per lock and per waiter: "1: FLOCK  ADVISORY  WRITE
+// <pid> <major>:<minor>:<inode> 0 EOF", a waiter's with "->" after the number.
+LockState lockStateOf(const Child& child, const std::filesystem::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path.string());
+  std::ifstream table("/proc/locks");
+  LockState state;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::string number;
+    std::string type;
+    std::string mode;
+    std::string access;
+    long pid = 0;
+    std::string place;
+    words >> number >> type;
+    const bool waiter = type == "->";
+    if (waiter) words >> type;
+    words >> mode >> access >> pid >> place;
+    const std::string inode = ":" + std::to_string(info.st_ino);
+    const bool onFile =
+        place.size() > inode.size() && place.compare(place.size() - inode.size(), inode.size(), inode) == 0;
+    if (!onFile || pid != child.process) continue;
+    (waiter ? state.awaited : state.held) = true;
+  }
+  return state;
 }
 
 std::filesystem::path withoutLengthLimit(const std::filesystem::path& path) { return path; }
@@ -49,6 +134,7 @@ std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& directory
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     const DirectoryEntry::Kind kind = entry.is_symlink()     ? DirectoryEntry::kSymlink
                                       : entry.is_directory() ? DirectoryEntry::kDirectory
+                                      : entry.is_fifo()      ? DirectoryEntry::kFifo
                                                              : DirectoryEntry::kFile;
     entries.push_back({entry.path().filename().string(), kind});
   }
@@ -66,6 +152,49 @@ const char* const kWithoutPosixPermissions = nullptr;
 const char* const kWithoutSymlinks = nullptr;
 const char* const kWithoutDevices = nullptr;
 const char* const kWithoutBytePaths = nullptr;
+const char* const kWithoutPosixStreams = nullptr;
+
+void makeFifo(const std::filesystem::path& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+int fifoWriterWith(const std::filesystem::path& fifo, const std::string& text) {
+  // Read-write: a FIFO opened so does not wait for the other end.
+  const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw std::runtime_error("cannot write into " + fifo.string());
+  }
+  return fd;
+}
+
+std::pair<int, int> pipeWith(const std::string& text) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0 ||
+      write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw std::runtime_error("cannot fill a pipe");
+  }
+  return {ends[0], ends[1]};
+}
+
+int pipeWithoutReader() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  close(ends[0]);
+  return ends[1];
+}
+
+int openPseudoTerminal(std::string& terminalPath) {
+  const int controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  }
+  char name[128];
+  if (ptsname_r(controller, name, sizeof name) != 0) throw std::runtime_error("ptsname_r failed");
+  terminalPath = name;
+  return controller;
+}
+
+void closeDescriptor(int descriptor) { close(descriptor); }
 const bool kTextModeTranslates = false;
 
 namespace {

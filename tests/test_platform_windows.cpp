@@ -52,9 +52,10 @@ HANDLE inheritableFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-int runCapturing(const std::vector<std::string>& command,
+Child startChild(const std::vector<std::string>& command,
                  const std::filesystem::path& workingDirectory,
-                 const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+                 const ChildStreams& /*streams*/) {
   const HANDLE out = inheritableFile(outPath);
   const HANDLE err = inheritableFile(errPath);
   // A child would inherit every inheritable handle open at its start, the C
@@ -100,14 +101,42 @@ int runCapturing(const std::vector<std::string>& command,
     throw std::runtime_error("cannot start " + command.front() + ": error " +
                              std::to_string(error));
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  return {reinterpret_cast<std::intptr_t>(process.hProcess)};
+}
+
+std::optional<ChildEnd> waitForChild(Child& child, std::chrono::milliseconds timeout) {
+  const HANDLE process = reinterpret_cast<HANDLE>(child.process);
+  if (WaitForSingleObject(process, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process, &exitCode);
+  CloseHandle(process);
+  child.process = -1;
   // A status of -1 is 0xFFFFFFFF here; its low eight bits are what a POSIX
   // shell, and Wine's caller, see.
-  return static_cast<int>(exitCode & 0xFFU);
+  return ChildEnd{static_cast<int>(exitCode & 0xFFU), 0};
+}
+
+void killChild(Child& child) {
+  if (child.process < 0) return;
+  TerminateProcess(reinterpret_cast<HANDLE>(child.process), 1);
+  (void)waitForChild(child, std::chrono::hours(1));
+}
+
+int runCapturing(const std::vector<std::string>& command,
+                 const std::filesystem::path& workingDirectory,
+                 const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
+  Child child = startChild(command, workingDirectory, outPath, errPath);
+  return waitForChild(child, std::chrono::hours(24))->status;
+}
+
+const char* const kWithoutLockTable =
+    "Windows shows no table of the processes that hold or wait for a lock";
+
+LockState lockStateOf(const Child& /*child*/, const std::filesystem::path& /*path*/) {
+  return {};
 }
 
 std::filesystem::path withoutLengthLimit(const std::filesystem::path& path) {
@@ -151,7 +180,24 @@ const char* const kWithoutSymlinks =
 const char* const kWithoutDevices = "Windows has no /dev/full or /dev/zero";
 const char* const kWithoutBytePaths =
     "Windows paths are UTF-16, so bytes that are not UTF-8 name no file";
+const char* const kWithoutPosixStreams =
+    "Windows has no FIFOs, and its standard handles are not descriptors a child starts without";
 const bool kTextModeTranslates = true;
+
+void makeFifo(const std::filesystem::path& path) {
+  throw std::runtime_error("no FIFO can be made at " + path.string());
+}
+
+// The tests that use these skip on Windows (kWithoutPosixStreams).
+int fifoWriterWith(const std::filesystem::path& fifo, const std::string& /*text*/) {
+  throw std::runtime_error("no FIFO at " + fifo.string());
+}
+std::pair<int, int> pipeWith(const std::string& /*text*/) { throw std::runtime_error("no pipe"); }
+int pipeWithoutReader() { throw std::runtime_error("no pipe"); }
+int openPseudoTerminal(std::string& /*terminalPath*/) {
+  throw std::runtime_error("no pseudo-terminal");
+}
+void closeDescriptor(int /*descriptor*/) {}
 
 bool runningAsRoot() { return false; }
 
