@@ -3,6 +3,7 @@
 // status, and every file the directory holds afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -772,6 +773,188 @@ TEST_F(WorkingDirectory, CopyKeepsTheHeadersPermissionsOwnerAndLinks) {
   EXPECT_EQ(readWholeFile(workingDirectory_ / "other.h"), header("1,1,1,3"));
 }
 
+// What cannot be rewritten as a header, with something to read: a FIFO
+// with a writer, standard input from a pipe, a terminal. Each is refused at
+// once, without being read or locked, and does not hold up a second run in
+// the same working directory.
+TEST_F(WorkingDirectory, AStreamIsRefusedAtOnceAndHoldsUpNoOtherRun) {
+  if (kWithoutPosixStreams != nullptr) GTEST_SKIP() << kWithoutPosixStreams;
+  const std::string text = "#define FILEVER 1,2,3,4";
+  arrange({file("version.h", kV12), fifo("fifo.h")});
+  const int fifoWriter = fifoWriterWith(workingDirectory_ / "fifo.h", text);
+  const auto [pipeReader, pipeWriter] = pipeWith(text);
+  std::string terminal;
+  const int terminalController = openPseudoTerminal(terminal);
+  struct Stream {
+    const char* what;
+    std::string header;
+    ChildStreams streams;
+  };
+  ChildStreams fromPipe;
+  fromPipe.input = pipeReader;
+  const std::vector<Stream> streams = {
+      {"a FIFO with a writer", "fifo.h", {}},
+      {"standard input from a pipe", "/dev/stdin", fromPipe},
+      {"a terminal", terminal, {}},
+  };
+  int bumps = 0;
+  for (const Stream& stream : streams) {
+    SCOPED_TRACE(stream.what);
+    StartedRun refused =
+        startTool({kQuorbel.string(), stream.header}, workingDirectory_, stream.streams);
+    StartedRun other = startTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+    const ToolRun refusedResult = finishTool(refused, std::chrono::seconds(10));
+    const ToolRun otherResult = finishTool(other, std::chrono::seconds(10));
+    EXPECT_FALSE(refusedResult.timedOut);
+    EXPECT_EQ(refusedResult.exitStatus, 254);
+    EXPECT_EQ(refusedResult.standardOutput, openFailure(stream.header));
+    EXPECT_EQ(refusedResult.standardError, "");
+    EXPECT_FALSE(otherResult.timedOut);
+    EXPECT_EQ(otherResult.exitStatus, 0);
+    EXPECT_EQ(readWholeFile(workingDirectory_ / "version.h"), header("1,1,1," + std::to_string(3 + bumps++)));
+  }
+  for (const int descriptor : {fifoWriter, pipeReader, pipeWriter, terminalController}) {
+    closeDescriptor(descriptor);
+  }
+}
+
+// A message written to a pipe whose reader has gone is lost, and the run
+// still ends with its own status, not with SIGPIPE.
+TEST_F(WorkingDirectory, AMessageToAPipeWithoutAReaderEndsWithTheRunsStatus) {
+  if (kWithoutPosixStreams != nullptr) GTEST_SKIP() << kWithoutPosixStreams;
+  const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+      {{}, 255}, {{"--help"}, 0}, {{"missing.h"}, 254}};
+  for (const auto& [arguments, status] : runs) {
+    SCOPED_TRACE(arguments.empty() ? "no argument" : arguments.front());
+    ChildStreams streams;
+    streams.output = pipeWithoutReader();
+    std::vector<std::string> command = {kQuorbel.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ToolRun result = runTool(command, workingDirectory_, streams);
+    closeDescriptor(streams.output);
+    EXPECT_EQ(result.exitStatus, status);
+    EXPECT_EQ(result.standardError, "");
+  }
+}
+
+// Whether the tool runs as itself, so that what the system tells of its
+// memory is the tool's: not under valgrind, an emulator or a sanitizer's
+// runtime, which have memory of their own.
+const char* whyMemoryIsNotTheTools() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "the sanitizers' runtime has memory of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return "the sanitizers' runtime has memory of its own";
+#endif
+#endif
+  if (!toolWrapper().empty()) return "the tool runs under a wrapper with memory of its own";
+  return nullptr;
+}
+
+// Writes a header of `before`, `size` bytes of `filler` and `after`, a block
+// at a time, so that the test itself stays small: a child's peak memory
+// counts what the process that started it had.
+void writeLargeHeader(const fs::path& path, const std::string& before, std::size_t size,
+                      char filler, const std::string& after) {
+  std::ofstream out(path, std::ios::binary);
+  out << before;
+  const std::string block(std::size_t{1} << 20, filler);
+  for (std::size_t left = size; left > 0; left -= std::min(left, block.size())) {
+    out.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
+  }
+  out << after;
+  ASSERT_TRUE(out.good());
+}
+
+// Memory follows what must be held once: the fields read from the first
+// line, and the old bytes that a failed copy would put back, no more than
+// the smaller of the old and the new header. The new header itself goes
+// through tmpfile.txt a block at a time and is never held whole.
+TEST_F(WorkingDirectory, PeakMemoryFollowsTheFieldsAndTheBytesAFailedCopyPutsBack) {
+  if (const char* why = whyMemoryIsNotTheTools()) GTEST_SKIP() << why;
+  arrange({directory("small"), file("small/version.h", kV12)});
+  const ToolRun small = runTool({kQuorbel.string(), "version.h"}, workingDirectory_ / "small");
+  ASSERT_EQ(small.exitStatus, 0);
+  if (small.peakKiB == 0) GTEST_SKIP() << "this system does not tell a child's peak memory";
+
+  // A third field of 16 MiB: the new header is four times as long.
+  constexpr std::size_t kField = std::size_t{16} << 20;
+  const std::string before = "#define FILEVER 1,2,";
+  const std::string after = ",4\n";
+  writeLargeHeader(workingDirectory_ / "version.h", before, kField, 'x', after);
+  const ToolRun large = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+  ASSERT_EQ(large.exitStatus, 0) << large.standardOutput;
+  // Four lines of "1,2,<field>,5": with their prefixes, suffixes and line
+  // ends, 128 bytes besides the fields; and the empty line.
+  EXPECT_EQ(fs::file_size(workingDirectory_ / "version.h"), 4 * kField + 128 + 1);
+
+  const long firstLineKiB = static_cast<long>((before.size() + kField + after.size()) >> 10);
+  const long oldHeaderKiB = firstLineKiB;  // the old header is its first line
+  const long marginKiB = 2048;
+  EXPECT_LE(large.peakKiB, small.peakKiB + firstLineKiB + oldHeaderKiB + marginKiB)
+      << "a small header's run peaks at " << small.peakKiB << " KiB";
+}
+
+// Memory that runs out ends the run with its own status, -4 and the message
+// of the step it was in, the header whole and nothing on standard error; or
+// the run has enough and succeeds. Limits on the address space from the
+// least that a small header's run needs upwards, until a first line with a
+// long field fits, so that every step's allocation is met by a failure.
+TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithItsOwnStatus) {
+  if (const char* why = whyMemoryIsNotTheTools()) GTEST_SKIP() << why;
+  if (kWithoutPosixStreams != nullptr) GTEST_SKIP() << "prlimit(1) is a Linux command";
+  const std::string old = "#define FILEVER 1,2," + std::string(200 << 10, 'f') + ",4\n";
+  const std::string bumped = header("1,2," + std::string(200 << 10, 'f') + ",5");
+  const std::vector<std::string> messages = {noVersion("version.h"), kWriteFailure,
+                                             copyFailure("version.h")};
+  const auto runUnder = [&](long limitKiB, const std::string& content) {
+    writeFile(workingDirectory_ / "version.h", content);
+    return runTool({"prlimit", "--as=" + std::to_string(limitKiB << 10), "--", kQuorbel.string(),
+                    "version.h"},
+                   workingDirectory_);
+  };
+  long limitKiB = 512;
+  while (runUnder(limitKiB, kV12).exitStatus != 0) {
+    limitKiB += 128;
+    ASSERT_LT(limitKiB, 1 << 20) << "no limit up to 1 GiB lets a small header's run through";
+  }
+  int failures = 0;
+  for (;; limitKiB += 64) {
+    SCOPED_TRACE("address space of " + std::to_string(limitKiB) + " KiB");
+    const ToolRun result = runUnder(limitKiB, old);
+    const std::string headerAfter = readWholeFile(workingDirectory_ / "version.h");
+    EXPECT_EQ(result.standardError, "");
+    if (result.exitStatus == 0) {
+      EXPECT_EQ(headerAfter, bumped);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(result.exitStatus, 252);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), result.standardOutput), messages.end())
+        << result.standardOutput;
+    EXPECT_EQ(headerAfter, old);
+    ASSERT_LT(limitKiB, 1 << 20);
+  }
+  EXPECT_GT(failures, 0) << "the smallest limit already let the long field through";
+}
+
+// tmpfile.txt is created as any file the user makes: rw for all, less the
+// user's umask.
+TEST_F(WorkingDirectory, CreatesTheTemporaryFileWithTheUsersUmask) {
+  if (kWithoutPosixPermissions != nullptr) GTEST_SKIP() << kWithoutPosixPermissions;
+  arrange({file("version.h", kV12)});
+  for (const auto& [mask, mode] : {std::pair{022U, 0644U}, std::pair{002U, 0664U}, std::pair{0U, 0666U}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    fs::remove(workingDirectory_ / "tmpfile.txt");
+    const unsigned previous = setFileCreationMask(mask);
+    const ToolRun result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+    setFileCreationMask(previous);
+    ASSERT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(identityOf(workingDirectory_ / "tmpfile.txt").mode & 0777U, mode);
+  }
+}
+
 // Runs that overlap: each pattern starts its runners at once, and each
 // runner runs the tool again and again in its own working directory. Without
 // locks, runs that share a tmpfile.txt copy each other's headers, and runs
@@ -869,23 +1052,127 @@ TEST_P(ConcurrentRuns, RaiseEachHeaderByItsNumberOfRuns) {
 INSTANTIATE_TEST_SUITE_P(Quorbel, ConcurrentRuns, ::testing::ValuesIn(kConcurrentCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
-// A run waits while another holds the header's lock. The test holds it, as
-// a run would, until the waiting run has opened its files (its tmpfile.txt
-// exists), then rewrites the header and lets go: the run must bump the
-// rewritten header, which it can only read if it waited.
-TEST_F(WorkingDirectory, ARunWaitsForTheHeadersLock) {
+// Each lock a run takes, seen in the system's lock table, so that a missing
+// lock fails every time and not by chance: the test holds the lock that a
+// run would hold, starts the run, waits until the table shows the run waiting
+// for it, checks that neither file has changed (tmpfile.txt is there before
+// the run, so that its creation is no change), lets go, and checks the run's
+// result.
+struct LockCase {
+  const char* name;
+  std::vector<Entry> before;
+  const char* header;  // the argument
+  const char* held;    // the file whose lock the test holds
+  // For the order: the file that the run must already hold while it waits,
+  // which is made to come first in the order; nullptr where either may.
+  const char* takenFirst;
+  // Written over the header while the run waits, or nullptr: the run must
+  // then bump that, which it can read only after the wait.
+  const char* rewrittenHeader;
+  std::string output;
+  int status;
+  Snapshot after;
+};
+
+const char* const kV77 = "#define FILEVER        7,7,7,70\n";
+
+// clang-format off
+const std::vector<LockCase> kLockCases = {
+    {"WaitsForTheHeadersLock", {file("version.h", kV12), file("tmpfile.txt", "old")}, "version.h",
+     "version.h", nullptr, kV77, "", 0, updated("version.h", "7,7,7,71")},
+    {"WaitsForTheTemporaryFilesLock", {file("version.h", kV12), file("tmpfile.txt", "old")},
+     "version.h", "tmpfile.txt", nullptr, kV77, "", 0, updated("version.h", "7,7,7,71")},
+    {"EmptiesTheTemporaryFileOnlyUnderItsLock", {file("tmpfile.txt", "old")}, "version.h",
+     "tmpfile.txt", nullptr, nullptr, openFailure("version.h"), 254, kOnlyEmptyTemporaryFile},
+    // Runs lock in the order of the files' identities, not by their roles.
+    {"LocksTheHeaderFirstWhereItComesFirst", {file("version.h", kV12), file("tmpfile.txt", "")},
+     "version.h", "tmpfile.txt", "version.h", nullptr, "", 0, updated("version.h", "1,1,1,3")},
+    {"LocksTheTemporaryFileFirstWhereItComesFirst",
+     {file("version.h", kV12), file("tmpfile.txt", "")}, "version.h", "version.h", "tmpfile.txt",
+     nullptr, "", 0, updated("version.h", "1,1,1,3")},
+};
+// clang-format on
+
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
+
+std::uint64_t inodeOf(const fs::path& path) { return identityOf(path).inode; }
+
+class Locks : public WorkingDirectory, public ::testing::WithParamInterface<LockCase> {
+ protected:
+  // Swaps the two files' names where needed, so that `first` comes first in
+  // the order in which runs lock (on one file system, the inodes' order).
+  void putFirstInTheOrder(const std::string& first, const std::string& second) {
+    const fs::path a = workingDirectory_ / first;
+    const fs::path b = workingDirectory_ / second;
+    if (inodeOf(a) < inodeOf(b)) return;
+    const std::string contentA = readWholeFile(a);
+    const std::string contentB = readWholeFile(b);
+    fs::rename(a, workingDirectory_ / "swapping");
+    fs::rename(b, a);
+    fs::rename(workingDirectory_ / "swapping", b);
+    writeFile(a, contentA);
+    writeFile(b, contentB);
+  }
+};
+
+// How long a run may take to reach the lock it waits for.
+constexpr std::chrono::seconds kUntilItWaits{20};
+
+TEST_P(Locks, ARunWaitsForEachLockInTurn) {
+  const LockCase& c = GetParam();
+  if (kWithoutLockTable != nullptr) GTEST_SKIP() << kWithoutLockTable;
+  arrange(c.before);
+  if (c.takenFirst != nullptr) putFirstInTheOrder(c.takenFirst, c.held);
+  const Snapshot before = snapshot(workingDirectory_);
+
+  HeldLock lock = holdToolLock(workingDirectory_ / c.held);
+  StartedRun started = startTool({kQuorbel.string(), c.header}, workingDirectory_);
+  const auto deadline = std::chrono::steady_clock::now() + kUntilItWaits;
+  LockState state;
+  while (!(state = lockStateOf(started.child, workingDirectory_ / c.held)).awaited &&
+         std::chrono::steady_clock::now() < deadline &&
+         waitForChild(started.child, std::chrono::milliseconds(0)) == std::nullopt) {
+  }
+  EXPECT_TRUE(state.awaited) << "the run did not wait for the lock of " << c.held;
+  EXPECT_EQ(snapshot(workingDirectory_), before) << "a file changed while the run waited";
+  if (c.takenFirst != nullptr) {
+    EXPECT_TRUE(lockStateOf(started.child, workingDirectory_ / c.takenFirst).held)
+        << "the run waited for " << c.held << " without holding " << c.takenFirst;
+  }
+  if (c.rewrittenHeader != nullptr) writeFile(workingDirectory_ / c.header, c.rewrittenHeader);
+  releaseToolLock(lock);
+
+  const ToolRun result = finishTool(started);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, c.status);
+  EXPECT_EQ(result.standardOutput, c.output);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(snapshot(workingDirectory_), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quorbel, Locks, ::testing::ValuesIn(kLockCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// Where the system shows no lock table (Wine), a run's wait is seen by time:
+// the window starts only once the run has opened its files (tmpfile.txt
+// exists), so that a slow start cannot pass for a wait.
+TEST_F(WorkingDirectory, ARunWaitsForTheHeadersLockForAsLongAsItIsHeld) {
   arrange({file("version.h", kV12)});
   const fs::path headerPath = workingDirectory_ / "version.h";
   HeldLock lock = holdToolLock(headerPath);
-  ToolRun result;
-  std::thread run([&] { result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_); });
-  while (!fs::exists(workingDirectory_ / "tmpfile.txt")) {
+  StartedRun started = startTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+  const auto deadline = std::chrono::steady_clock::now() + kUntilItWaits;
+  while (!fs::exists(workingDirectory_ / "tmpfile.txt") &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  writeFile(headerPath, "#define FILEVER        7,7,7,70\n");
+  EXPECT_EQ(waitForChild(started.child, std::chrono::milliseconds(500)), std::nullopt)
+      << "the run ended while the test held the header's lock";
+  EXPECT_EQ(readWholeFile(headerPath), kV12);
+  writeFile(headerPath, kV77);
   releaseToolLock(lock);
-  run.join();
 
+  const ToolRun result = finishTool(started);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError, "");

@@ -145,6 +145,10 @@ struct FileIdentity {
 };
 FileIdentity identityOf(const std::filesystem::path& path);
 
+// Sets the mask of the modes that new files do not get, for this process and
+// the children it starts from now on; returns the one before (POSIX only).
+unsigned setFileCreationMask(unsigned mask);
+
 // Holds the lock that a run of the tool takes on a file, as another run
 // would, until it is released.
 struct HeldLock {

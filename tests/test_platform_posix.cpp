@@ -217,6 +217,8 @@ FileIdentity identityOf(const std::filesystem::path& path) {
   return {info.st_ino, info.st_nlink, info.st_mode, info.st_uid, info.st_gid};
 }
 
+unsigned setFileCreationMask(unsigned mask) { return umask(static_cast<mode_t>(mask)); }
+
 void giveToUnprivilegedUser(const std::filesystem::path& path) {
   if (runningAsRoot() && chown(path.c_str(), kUnprivilegedUser, kUnprivilegedGroup) != 0) {
     throw std::runtime_error("cannot chown " + path.string());

@@ -205,6 +205,8 @@ std::vector<std::string> unprivilegedPrefix() { return {}; }
 
 FileIdentity identityOf(const std::filesystem::path& /*path*/) { return {}; }
 
+unsigned setFileCreationMask(unsigned /*mask*/) { return 0; }
+
 void giveToUnprivilegedUser(const std::filesystem::path& /*path*/) {}
 
 HeldLock holdToolLock(const std::filesystem::path& path) {
