@@ -975,6 +975,8 @@ struct ConcurrentCase {
 
 // Runs per runner: enough that every pattern fails without locks.
 constexpr int kRounds = 25;
+// A run here takes milliseconds; one that deadlocks ends the test this soon.
+constexpr std::chrono::seconds kConcurrentRunDeadline{30};
 const std::string kV10 = "#define FILEVER        1,1,1,0\n";
 
 std::string version(int buildNumber) { return "1,1,1," + std::to_string(buildNumber); }
@@ -1031,7 +1033,8 @@ TEST_P(ConcurrentRuns, RaiseEachHeaderByItsNumberOfRuns) {
       const Runner& runner = c.runners[i];
       for (int round = 0; round < kRounds; ++round) {
         results[i].push_back(
-            runTool({kQuorbel.string(), runner.header}, workingDirectory_ / runner.folder));
+            runTool({kQuorbel.string(), runner.header}, workingDirectory_ / runner.folder, {},
+                    kConcurrentRunDeadline));
       }
     });
   }
