@@ -52,6 +52,13 @@ struct Measured {
   bool wrongResult = false;
 };
 
+const std::string kTypical =
+    "#define FILEVER        1,4,0,41\n#define PRODUCTVER     1,4,0,41\n"
+    "#define STRFILEVER     \"1,4,0,41\\0\"\n#define STRPRODUCTVER  \"1,4,0,41\\0\"\n\n";
+const std::string kBumpedStart =
+    "#define FILEVER        1,4,0,42\n#define PRODUCTVER     1,4,0,42\n"
+    "#define STRFILEVER     \"1,4,0,42\\0\"\n#define STRPRODUCTVER  \"1,4,0,42\\0\"\n\n";
+
 // How a scenario lays out the header before each run, and what the run must
 // give.
 struct Scenario {
@@ -63,28 +70,23 @@ struct Scenario {
   bool bumps = true;                    // whether the header ends bumped
   std::string header = "version.h";     // the argument
   long peakBoundKiB = 0;                // 0 for no bound
+  std::string bumpedStart = kBumpedStart;  // how a bumped header begins
 };
 
 // Quorbel reads a first line only as far as the build number, so memory
 // stays small whatever follows it.
 constexpr long kHostilePeakBoundKiB = 1536;
 
-const std::string kTypical =
-    "#define FILEVER        1,4,0,41\n#define PRODUCTVER     1,4,0,41\n"
-    "#define STRFILEVER     \"1,4,0,41\\0\"\n#define STRPRODUCTVER  \"1,4,0,41\\0\"\n\n";
-const std::string kBumped =
-    "#define FILEVER        1,4,0,42\n#define PRODUCTVER     1,4,0,42\n"
-    "#define STRFILEVER     \"1,4,0,42\\0\"\n#define STRPRODUCTVER  \"1,4,0,42\\0\"\n\n";
+// Where the fields are long, memory follows them once, and the old bytes a
+// failed copy would put back: the first line's length, plus the smaller of
+// the old and the new header's, plus 2 MiB.
+constexpr long kLongFieldMiB = 64;
+constexpr long kLongFieldPeakBoundKiB = (kLongFieldMiB + kLongFieldMiB + 2) << 10;
 
 void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A short first line, then 1 GiB that no reader of the first line needs.
@@ -188,8 +190,10 @@ std::map<std::string, Measured> measure(const Scenario& scenario,
       measured.status = sample.status;
       // Every contender must really have done the job.
       if (scenario.bumps) {
-        const std::string header = readFile(directory / "version.h");
-        measured.wrongResult |= header.compare(0, kBumped.size(), kBumped) != 0;
+        std::ifstream header(directory / "version.h", std::ios::binary);
+        std::string start(scenario.bumpedStart.size(), '\0');
+        header.read(start.data(), static_cast<std::streamsize>(start.size()));
+        measured.wrongResult |= start != scenario.bumpedStart;
       }
     }
   }
@@ -316,6 +320,17 @@ int main(int argc, char** argv) {
          true,
          "version.h",
          kHostilePeakBoundKiB},
+        // The fields are written back, four times over: memory follows them
+        // once, and the new header (256 MiB) goes through tmpfile.txt.
+        {"a third field of 64 MiB",
+         hostileHeader("#define FILEVER        1,4,", kLongFieldMiB, 'x', ",41"),
+         {"quorbel"},
+         20,
+         0,
+         true,
+         "version.h",
+         kLongFieldPeakBoundKiB,
+         "#define FILEVER        1,4,xxxx"},
     };
 
     const fs::path scratch =

@@ -177,6 +177,14 @@ bool writeTemporaryFile(const OpenedFile& temporaryFile, const VersionFields& fi
   return written && cutTo(temporaryFile, length);
 }
 
+// Gives the fields' memory back: a string keeps its buffer when it is
+// emptied or assigned a short one.
+void releaseFields(VersionFields& fields) {
+  std::string().swap(fields.first);
+  std::string().swap(fields.second);
+  std::string().swap(fields.third);
+}
+
 // The header's bytes that the copy goes over, kept so that a copy that fails
 // can put them back: all of a header no longer than the new one, and of a
 // longer one its first bytes, as many as the new header has.
@@ -293,8 +301,11 @@ int updateHeader(int argc, char* argv[], Run& run) {
     return kNotUpdated;
   }
 
-  // Everything the copy needs is taken before the header's first byte
-  // changes, so that memory that runs out never leaves it half written.
+  // The fields are in tmpfile.txt now: the memory that the copy takes comes
+  // in their place, not beside them. And all of it is taken before the
+  // header's first byte changes, so that memory that runs out never leaves
+  // the header half written.
+  releaseFields(fields);
   run.step = Step::copying;
   const std::unique_ptr<char[]> buffer(new char[nextBlockSize(length)]);
   OldHeader old;

@@ -200,14 +200,19 @@ else()
     if(EXISTS "${build}/quorbel/Quorbel.exe")
       message(FATAL_ERROR "the cross build built its own Quorbel.exe")
     endif()
-    # Without one on PATH, the configure says what is missing. (Where this
-    # machine has one installed, that cannot be shown.)
-    if(EXISTS /usr/bin/Quorbel OR EXISTS /bin/Quorbel)
-      message(STATUS "a Quorbel is installed in /usr/bin: a cross build without one is not shown")
-      return()
-    endif()
+    # Without one on PATH, the configure says what is missing. PATH holds
+    # only what the cross build needs, so that an installed Quorbel (in
+    # /usr/bin, say) cannot stand in.
+    set(tools "${WORK_DIR}/tools")
+    file(GLOB cross_tools /usr/bin/x86_64-w64-mingw32-*)
+    find_program(ninja ninja REQUIRED NO_CACHE)
+    file(MAKE_DIRECTORY "${tools}")
+    foreach(tool IN LISTS cross_tools ninja)
+      cmake_path(GET tool FILENAME name)
+      file(CREATE_LINK "${tool}" "${tools}/${name}" SYMBOLIC)
+    endforeach()
     file(REMOVE_RECURSE "${build}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=/usr/bin:/bin" ${cross} ${subdirectory}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${tools}" ${cross} ${subdirectory}
       RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(status EQUAL 0 OR NOT out MATCHES "needs a Quorbel that runs on[ \n]+this[ \n]+machine")
       message(FATAL_ERROR "a cross build without a host Quorbel configured:\n${out}")
