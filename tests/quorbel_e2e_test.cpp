@@ -955,6 +955,28 @@ TEST_F(WorkingDirectory, CreatesTheTemporaryFileWithTheUsersUmask) {
   }
 }
 
+// The system clears a file's set-user-ID bit, and its set-group-ID bit where
+// the group may execute it, when a user other than root writes it; the copy
+// is such a write, and leaves the bits as the system does.
+TEST_F(WorkingDirectory, AWriteByAUserOtherThanRootClearsTheSetIdBitsAsTheSystemDoes) {
+  if (kWithoutPosixPermissions != nullptr) GTEST_SKIP() << kWithoutPosixPermissions;
+  for (const auto& [before, after] : {std::pair{06755U, 0755U}, std::pair{02644U, 02644U}}) {
+    SCOPED_TRACE("mode " + std::to_string(before));
+    arrange({file("version.h", kV12)});
+    const fs::path headerPath = workingDirectory_ / "version.h";
+    giveToUnprivilegedUser(headerPath);
+    fs::permissions(headerPath, static_cast<fs::perms>(before));
+    std::vector<std::string> command = unprivilegedPrefix();
+    command.push_back(runningAsRoot() ? toolForUnprivilegedUser().string() : kQuorbel.string());
+    command.emplace_back("version.h");
+    const ToolRun result = runTool(command, workingDirectory_);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+    EXPECT_EQ(identityOf(headerPath).mode & 07777U, after);
+    EXPECT_EQ(readWholeFile(headerPath), header("1,1,1,3"));
+    fs::remove(headerPath);
+  }
+}
+
 // Runs that overlap: each pattern starts its runners at once, and each
 // runner runs the tool again and again in its own working directory. Without
 // locks, runs that share a tmpfile.txt copy each other's headers, and runs
