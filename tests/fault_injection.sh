@@ -197,6 +197,9 @@ check_run() {  # what was injected, expected, status, shape
        [[ $actual != "$old" && $actual != "$new"* ]]; then
       fail "after $what: status $status, header now '${actual:0:200}'"
     fi
+    # The killed run's locks ended with it: the next run goes on at once.
+    (cd "$work/run" && timeout 10 "$quorbel" version.h >/dev/null 2>&1)
+    [[ $? == 124 ]] && fail "after $what: the next run waited for the killed run's lock"
     return
   fi
   if [[ $expected == loader ]]; then
