@@ -64,12 +64,12 @@ const std::string kBumpedStart =
 struct Scenario {
   std::string name;
   std::function<void(const fs::path& header)> writeHeader;
-  std::vector<std::string> contenders;  // names; empty for all
-  int roundsDivisor = 1;                // fewer rounds for the expensive ones
-  int status = 0;                       // as a shell sees it
-  bool bumps = true;                    // whether the header ends bumped
-  std::string header = "version.h";     // the argument
-  long peakBoundKiB = 0;                // 0 for no bound
+  std::vector<std::string> contenders;     // names; empty for all
+  int roundsDivisor = 1;                   // fewer rounds for the expensive ones
+  int status = 0;                          // as a shell sees it
+  bool bumps = true;                       // whether the header ends bumped
+  std::string header = "version.h";        // the argument
+  long peakBoundKiB = 0;                   // 0 for no bound
   std::string bumpedStart = kBumpedStart;  // how a bumped header begins
 };
 

@@ -231,8 +231,8 @@ void restoreHeader(const OpenedFile& header, const OldHeader& old) {
 // links, and a read-only header makes the copy fail. The header is cut to
 // its new length only afterwards, so that a run killed at any moment leaves
 // a header that begins with its old first line or its new one.
-bool copyOverHeader(const OpenedFile& temporaryFile, std::uint64_t length,
-                    const OpenedFile& header, char* buffer) {
+bool copyOverHeader(const OpenedFile& temporaryFile, std::uint64_t length, const OpenedFile& header,
+                    char* buffer) {
   for (std::uint64_t offset = 0; offset < length;) {
     const std::size_t size = nextBlockSize(length - offset);
     std::size_t count = 0;

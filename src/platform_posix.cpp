@@ -70,7 +70,8 @@ std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
 }
 
 void writeToStandardOutput(std::initializer_list<std::string_view> pieces) {
-  for (const std::string_view piece : pieces) (void)std::fwrite(piece.data(), 1, piece.size(), stdout);
+  for (const std::string_view piece : pieces)
+    (void)std::fwrite(piece.data(), 1, piece.size(), stdout);
   (void)std::fflush(stdout);
 }
 

@@ -123,9 +123,9 @@ StartedRun startTool(const std::vector<std::string>& command, const fs::path& wo
   // The captures live outside the working directory, so that they are not
   // among the files the run leaves there.
   const fs::path captureDir = makeTemporaryDirectory();
-  return {startChild(command, workingDirectory, captureDir / "stdout", captureDir / "stderr",
-                     streams),
-          captureDir};
+  return {
+      startChild(command, workingDirectory, captureDir / "stdout", captureDir / "stderr", streams),
+      captureDir};
 }
 
 // Waits for the run to end, for at most `deadline`; one that has not ended
@@ -711,7 +711,8 @@ const char* whyNotHere(EndToEndCase::Needs needs) {
       if (kWithoutPosixStreams != nullptr) return kWithoutPosixStreams;
       // valgrind, or an emulator, opens files of its own before the tool's
       // first call, and those take the closed stream's number.
-      if (!toolWrapper().empty()) return "the tool runs under a wrapper that opens files of its own";
+      if (!toolWrapper().empty())
+        return "the tool runs under a wrapper that opens files of its own";
       break;
     case EndToEndCase::kResourceLimits:
       if (kWithoutPosixStreams != nullptr) return "prlimit(1) is a Linux command";
@@ -811,7 +812,8 @@ TEST_F(WorkingDirectory, AStreamIsRefusedAtOnceAndHoldsUpNoOtherRun) {
     EXPECT_EQ(refusedResult.standardError, "");
     EXPECT_FALSE(otherResult.timedOut);
     EXPECT_EQ(otherResult.exitStatus, 0);
-    EXPECT_EQ(readWholeFile(workingDirectory_ / "version.h"), header("1,1,1," + std::to_string(3 + bumps++)));
+    EXPECT_EQ(readWholeFile(workingDirectory_ / "version.h"),
+              header("1,1,1," + std::to_string(3 + bumps++)));
   }
   for (const int descriptor : {fifoWriter, pipeReader, pipeWriter, terminalController}) {
     closeDescriptor(descriptor);
@@ -910,9 +912,9 @@ TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithItsOwnStatus) {
                                              copyFailure("version.h")};
   const auto runUnder = [&](long limitKiB, const std::string& content) {
     writeFile(workingDirectory_ / "version.h", content);
-    return runTool({"prlimit", "--as=" + std::to_string(limitKiB << 10), "--", kQuorbel.string(),
-                    "version.h"},
-                   workingDirectory_);
+    return runTool(
+        {"prlimit", "--as=" + std::to_string(limitKiB << 10), "--", kQuorbel.string(), "version.h"},
+        workingDirectory_);
   };
   long limitKiB = 512;
   while (runUnder(limitKiB, kV12).exitStatus != 0) {
@@ -944,7 +946,8 @@ TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithItsOwnStatus) {
 TEST_F(WorkingDirectory, CreatesTheTemporaryFileWithTheUsersUmask) {
   if (kWithoutPosixPermissions != nullptr) GTEST_SKIP() << kWithoutPosixPermissions;
   arrange({file("version.h", kV12)});
-  for (const auto& [mask, mode] : {std::pair{022U, 0644U}, std::pair{002U, 0664U}, std::pair{0U, 0666U}}) {
+  for (const auto& [mask, mode] :
+       {std::pair{022U, 0644U}, std::pair{002U, 0664U}, std::pair{0U, 0666U}}) {
     SCOPED_TRACE("umask " + std::to_string(mask));
     fs::remove(workingDirectory_ / "tmpfile.txt");
     const unsigned previous = setFileCreationMask(mask);
@@ -1054,9 +1057,9 @@ TEST_P(ConcurrentRuns, RaiseEachHeaderByItsNumberOfRuns) {
     threads.emplace_back([&, i] {
       const Runner& runner = c.runners[i];
       for (int round = 0; round < kRounds; ++round) {
-        results[i].push_back(
-            runTool({kQuorbel.string(), runner.header}, workingDirectory_ / runner.folder, {},
-                    kConcurrentRunDeadline));
+        results[i].push_back(runTool({kQuorbel.string(), runner.header},
+                                     workingDirectory_ / runner.folder, {},
+                                     kConcurrentRunDeadline));
       }
     });
   }

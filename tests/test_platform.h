@@ -1,7 +1,7 @@
 // What the end-to-end tests need from the system they run on: running a
 // program as a build step does, fresh directories, the lock table, and the
-// file rights and owners that only POSIX systems have. One implementation per platform: test_platform_posix.cpp and
-// test_platform_windows.cpp.
+// file rights and owners that only POSIX systems have. One implementation per platform:
+// test_platform_posix.cpp and test_platform_windows.cpp.
 #ifndef QUORBEL_TESTS_TEST_PLATFORM_H
 #define QUORBEL_TESTS_TEST_PLATFORM_H
 
@@ -55,8 +55,8 @@ int runCapturing(const std::vector<std::string>& command,
 
 // What the system's lock table shows of a child and a file's lock.
 struct LockState {
-  bool held = false;      // the child holds the file's lock
-  bool awaited = false;   // the child waits for it
+  bool held = false;     // the child holds the file's lock
+  bool awaited = false;  // the child waits for it
 };
 LockState lockStateOf(const Child& child, const std::filesystem::path& path);
 

@@ -15,8 +15,6 @@
 
 #include "test_platform.h"
 
-extern char** environ;
-
 namespace {
 
 // posix_spawn, not fork: the tests start children from several threads at
@@ -33,7 +31,8 @@ struct SpawnActions {
 };
 
 void check(int error, const char* what) {
-  if (error != 0) throw std::runtime_error(std::string(what) + " failed: error " + std::to_string(error));
+  if (error != 0)
+    throw std::runtime_error(std::string(what) + " failed: error " + std::to_string(error));
 }
 
 }  // namespace
@@ -44,7 +43,8 @@ Child startChild(const std::vector<std::string>& command,
                  const ChildStreams& streams) {
   SpawnActions spawn;
   posix_spawn_file_actions_t* const actions = &spawn.actions;
-  if (streams.input >= 0) check(posix_spawn_file_actions_adddup2(actions, streams.input, 0), "dup2");
+  if (streams.input >= 0)
+    check(posix_spawn_file_actions_adddup2(actions, streams.input, 0), "dup2");
   if (streams.output >= 0) {
     check(posix_spawn_file_actions_adddup2(actions, streams.output, 1), "dup2");
   } else {
@@ -55,7 +55,8 @@ Child startChild(const std::vector<std::string>& command,
   check(posix_spawn_file_actions_addopen(actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600),
         "open");
-  if (streams.closed >= 0) check(posix_spawn_file_actions_addclose(actions, streams.closed), "close");
+  if (streams.closed >= 0)
+    check(posix_spawn_file_actions_addclose(actions, streams.closed), "close");
   check(posix_spawn_file_actions_addchdir_np(actions, workingDirectory.c_str()), "chdir");
   std::vector<char*> argv;
   argv.reserve(command.size() + 1);
@@ -119,8 +120,8 @@ LockState lockStateOf(const Child& child, const std::filesystem::path& path) {
     if (waiter) words >> type;
     words >> mode >> access >> pid >> place;
     const std::string inode = ":" + std::to_string(info.st_ino);
-    const bool onFile =
-        place.size() > inode.size() && place.compare(place.size() - inode.size(), inode.size(), inode) == 0;
+    const bool onFile = place.size() > inode.size() &&
+                        place.compare(place.size() - inode.size(), inode.size(), inode) == 0;
     if (!onFile || pid != child.process) continue;
     (waiter ? state.awaited : state.held) = true;
   }

@@ -135,9 +135,7 @@ int runCapturing(const std::vector<std::string>& command,
 const char* const kWithoutLockTable =
     "Windows shows no table of the processes that hold or wait for a lock";
 
-LockState lockStateOf(const Child& /*child*/, const std::filesystem::path& /*path*/) {
-  return {};
-}
+LockState lockStateOf(const Child& /*child*/, const std::filesystem::path& /*path*/) { return {}; }
 
 std::filesystem::path withoutLengthLimit(const std::filesystem::path& path) {
   return L"\\\\?\\" + std::filesystem::absolute(path).make_preferred().wstring();
