@@ -48,11 +48,6 @@ std::optional<ChildEnd> waitForChild(Child& child, std::chrono::milliseconds tim
 // Ends a child that did not end by itself, and waits for it.
 void killChild(Child& child);
 
-// Runs a command as startChild does and waits for it however long it takes.
-int runCapturing(const std::vector<std::string>& command,
-                 const std::filesystem::path& workingDirectory,
-                 const std::filesystem::path& outPath, const std::filesystem::path& errPath);
-
 // What the system's lock table shows of a child and a file's lock.
 struct LockState {
   bool held = false;     // the child holds the file's lock

@@ -91,13 +91,6 @@ void killChild(Child& child) {
   (void)waitForChild(child, std::chrono::hours(1));
 }
 
-int runCapturing(const std::vector<std::string>& command,
-                 const std::filesystem::path& workingDirectory,
-                 const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
-  Child child = startChild(command, workingDirectory, outPath, errPath);
-  return waitForChild(child, std::chrono::hours(24))->status;
-}
-
 const char* const kWithoutLockTable = nullptr;
 
 // /proc/locks has a line per lock and per waiter: "1: FLOCK  ADVISORY  WRITE
