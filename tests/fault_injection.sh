@@ -99,8 +99,9 @@ run_traced() {  # shape, strace arguments...
   shift
   rm -rf "$work/run" && mkdir "$work/run" && printf '%s' "${old_header[$shape]}" > "$work/run/version.h"
   # The braces keep the shell's own report of a killed run out of the output.
-  { (cd "$work/run" && exec strace -qq -o "$work/trace.out" -e trace="$traced" "$@" \
-      "$quorbel" version.h) >"$work/stdout" 2>"$work/stderr"; } 2>/dev/null
+  # A run that hangs ends after 20 s, with timeout's status, 124.
+  { (cd "$work/run" && exec timeout -s KILL 20 strace -qq -o "$work/trace.out" -e trace="$traced" \
+      "$@" "$quorbel" version.h) >"$work/stdout" 2>"$work/stderr"; } 2>/dev/null
 }
 
 # The descriptors that the header and tmpfile.txt got in the last trace, in
