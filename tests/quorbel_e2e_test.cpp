@@ -107,10 +107,10 @@ struct ToolRun {
 };
 
 // How long a run may take before the test ends it and fails: a run that
-// waits for ever (a lock, a FIFO) must end as a failed test, not a hung one.
-// Generous, for runs under valgrind or an emulator; tests that look for a
-// wait use shorter times of their own.
-constexpr std::chrono::seconds kRunDeadline{120};
+// waits for ever (a lock, a FIFO) must end as a failed test, not a hung one,
+// and within the test's own timeout (30 s). Generous, for runs under
+// valgrind or an emulator; tests that look for a wait use shorter times.
+constexpr std::chrono::seconds kRunDeadline{20};
 
 // A started run of the tool, with the capture files it writes.
 struct StartedRun {
@@ -130,9 +130,9 @@ StartedRun startTool(const std::vector<std::string>& command, const fs::path& wo
 
 // Waits for the run to end, for at most `deadline`; one that has not ended
 // by then is killed and marked as timed out.
-ToolRun finishTool(StartedRun& started, std::chrono::milliseconds deadline = kRunDeadline) {
+// What an ended run gave, or a run that is killed as timed out.
+ToolRun collectTool(StartedRun& started, const std::optional<ChildEnd>& end) {
   ToolRun run;
-  const std::optional<ChildEnd> end = waitForChild(started.child, deadline);
   if (end) {
     run.exitStatus = end->status;
     run.peakKiB = end->peakKiB;
@@ -144,6 +144,12 @@ ToolRun finishTool(StartedRun& started, std::chrono::milliseconds deadline = kRu
   run.standardError = readWholeFile(started.captureDir / "stderr");
   fs::remove_all(started.captureDir);
   return run;
+}
+
+// Waits for the run to end, for at most `deadline`; one that has not ended
+// by then is killed and marked as timed out.
+ToolRun finishTool(StartedRun& started, std::chrono::milliseconds deadline = kRunDeadline) {
+  return collectTool(started, waitForChild(started.child, deadline));
 }
 
 ToolRun runTool(const std::vector<std::string>& command, const fs::path& workingDirectory,
@@ -604,6 +610,32 @@ std::vector<std::string> toolWrapper() {
   return words;
 }
 
+// The emulator that runs the tool where the tests run a cross build's tool on
+// another machine (qemu-user), from the build: words separated by spaces.
+std::vector<std::string> toolEmulator() {
+  std::vector<std::string> words;
+  std::istringstream in(QUORBEL_TEST_EMULATOR);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The command that runs the tool, through the emulator where there is one.
+std::vector<std::string> toolCommand(const std::vector<std::string>& arguments,
+                                     const fs::path& tool = kQuorbel) {
+  std::vector<std::string> command = toolEmulator();
+  command.push_back(tool.string());
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// Why the tool does not run as a process of its own here, seen by the
+// system as itself, or nullptr where it does.
+const char* whyTheToolIsNotItself() {
+  if (!toolWrapper().empty()) return "the tool runs under a wrapper (valgrind)";
+  if (!toolEmulator().empty()) return "the tool runs under an emulator";
+  return nullptr;
+}
+
 // Makes the directory and those above it one at a time: MinGW's
 // create_directories gives up on paths longer than 260 characters.
 void createDirectories(const fs::path& path) {
@@ -688,8 +720,11 @@ class EndToEnd : public WorkingDirectory, public ::testing::WithParamInterface<E
     }
     const std::vector<std::string> wrapper = toolWrapper();
     command.insert(command.end(), wrapper.begin(), wrapper.end());
-    command.push_back(dropRights ? toolForUnprivilegedUser().string() : kQuorbel.string());
-    for (const std::string& argument : c.arguments) command.push_back(substituted(argument));
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(substituted(argument));
+    const std::vector<std::string> tool =
+        toolCommand(arguments, dropRights ? toolForUnprivilegedUser() : kQuorbel);
+    command.insert(command.end(), tool.begin(), tool.end());
     return command;
   }
 };
@@ -711,12 +746,11 @@ const char* whyNotHere(EndToEndCase::Needs needs) {
       if (kWithoutPosixStreams != nullptr) return kWithoutPosixStreams;
       // valgrind, or an emulator, opens files of its own before the tool's
       // first call, and those take the closed stream's number.
-      if (!toolWrapper().empty())
-        return "the tool runs under a wrapper that opens files of its own";
+      if (const char* why = whyTheToolIsNotItself()) return why;
       break;
     case EndToEndCase::kResourceLimits:
       if (kWithoutPosixStreams != nullptr) return "prlimit(1) is a Linux command";
-      if (!toolWrapper().empty()) return "a limit would hold the wrapper too, not just the tool";
+      if (const char* why = whyTheToolIsNotItself()) return why;
       break;
     case EndToEndCase::kAnyFileSystem:
       break;
@@ -766,7 +800,7 @@ TEST_F(WorkingDirectory, CopyKeepsTheHeadersPermissionsOwnerAndLinks) {
   const FileIdentity before = identityOf(headerPath);
   ASSERT_EQ(before.links, 2U);
 
-  const ToolRun result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+  const ToolRun result = runTool(toolCommand({"version.h"}), workingDirectory_);
   ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
 
   EXPECT_EQ(identityOf(headerPath), before);
@@ -802,8 +836,8 @@ TEST_F(WorkingDirectory, AStreamIsRefusedAtOnceAndHoldsUpNoOtherRun) {
   for (const Stream& stream : streams) {
     SCOPED_TRACE(stream.what);
     StartedRun refused =
-        startTool({kQuorbel.string(), stream.header}, workingDirectory_, stream.streams);
-    StartedRun other = startTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+        startTool(toolCommand({stream.header}), workingDirectory_, stream.streams);
+    StartedRun other = startTool(toolCommand({"version.h"}), workingDirectory_);
     const ToolRun refusedResult = finishTool(refused, std::chrono::seconds(10));
     const ToolRun otherResult = finishTool(other, std::chrono::seconds(10));
     EXPECT_FALSE(refusedResult.timedOut);
@@ -830,9 +864,7 @@ TEST_F(WorkingDirectory, AMessageToAPipeWithoutAReaderEndsWithTheRunsStatus) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments.front());
     ChildStreams streams;
     streams.output = pipeWithoutReader();
-    std::vector<std::string> command = {kQuorbel.string()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const ToolRun result = runTool(command, workingDirectory_, streams);
+    const ToolRun result = runTool(toolCommand(arguments), workingDirectory_, streams);
     closeDescriptor(streams.output);
     EXPECT_EQ(result.exitStatus, status);
     EXPECT_EQ(result.standardError, "");
@@ -850,8 +882,7 @@ const char* whyMemoryIsNotTheTools() {
   return "the sanitizers' runtime has memory of its own";
 #endif
 #endif
-  if (!toolWrapper().empty()) return "the tool runs under a wrapper with memory of its own";
-  return nullptr;
+  return whyTheToolIsNotItself();
 }
 
 // Writes a header of `before`, `size` bytes of `filler` and `after`, a block
@@ -876,7 +907,7 @@ void writeLargeHeader(const fs::path& path, const std::string& before, std::size
 TEST_F(WorkingDirectory, PeakMemoryFollowsTheFieldsAndTheBytesAFailedCopyPutsBack) {
   if (const char* why = whyMemoryIsNotTheTools()) GTEST_SKIP() << why;
   arrange({directory("small"), file("small/version.h", kV12)});
-  const ToolRun small = runTool({kQuorbel.string(), "version.h"}, workingDirectory_ / "small");
+  const ToolRun small = runTool(toolCommand({"version.h"}), workingDirectory_ / "small");
   ASSERT_EQ(small.exitStatus, 0);
   if (small.peakKiB == 0) GTEST_SKIP() << "this system does not tell a child's peak memory";
 
@@ -885,7 +916,7 @@ TEST_F(WorkingDirectory, PeakMemoryFollowsTheFieldsAndTheBytesAFailedCopyPutsBac
   const std::string before = "#define FILEVER 1,2,";
   const std::string after = ",4\n";
   writeLargeHeader(workingDirectory_ / "version.h", before, kField, 'x', after);
-  const ToolRun large = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+  const ToolRun large = runTool(toolCommand({"version.h"}), workingDirectory_);
   ASSERT_EQ(large.exitStatus, 0) << large.standardOutput;
   // Four lines of "1,2,<field>,5": with their prefixes, suffixes and line
   // ends, 128 bytes besides the fields; and the empty line.
@@ -951,7 +982,7 @@ TEST_F(WorkingDirectory, CreatesTheTemporaryFileWithTheUsersUmask) {
     SCOPED_TRACE("umask " + std::to_string(mask));
     fs::remove(workingDirectory_ / "tmpfile.txt");
     const unsigned previous = setFileCreationMask(mask);
-    const ToolRun result = runTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+    const ToolRun result = runTool(toolCommand({"version.h"}), workingDirectory_);
     setFileCreationMask(previous);
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(identityOf(workingDirectory_ / "tmpfile.txt").mode & 0777U, mode);
@@ -970,13 +1001,30 @@ TEST_F(WorkingDirectory, AWriteByAUserOtherThanRootClearsTheSetIdBitsAsTheSystem
     giveToUnprivilegedUser(headerPath);
     fs::permissions(headerPath, static_cast<fs::perms>(before));
     std::vector<std::string> command = unprivilegedPrefix();
-    command.push_back(runningAsRoot() ? toolForUnprivilegedUser().string() : kQuorbel.string());
-    command.emplace_back("version.h");
+    const std::vector<std::string> tool =
+        toolCommand({"version.h"}, runningAsRoot() ? toolForUnprivilegedUser() : kQuorbel);
+    command.insert(command.end(), tool.begin(), tool.end());
     const ToolRun result = runTool(command, workingDirectory_);
     ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
     EXPECT_EQ(identityOf(headerPath).mode & 07777U, after);
     EXPECT_EQ(readWholeFile(headerPath), header("1,1,1,3"));
     fs::remove(headerPath);
+  }
+}
+
+// Files over 2 GiB: a header, and a tmpfile.txt left by something else, that
+// a 32-bit build without 64-bit offsets could not even open. Sparse, so that
+// they cost no disk.
+TEST_F(WorkingDirectory, FilesOverTwoGiBAreUpdatedAsAnyOther) {
+  constexpr std::uintmax_t kThreeGiB = std::uintmax_t{3} << 30;
+  for (const char* large : {"version.h", "tmpfile.txt"}) {
+    SCOPED_TRACE(std::string("a sparse 3 GiB ") + large);
+    arrange({file("version.h", kV12), file("tmpfile.txt", "")});
+    fs::resize_file(workingDirectory_ / large, kThreeGiB);
+    const ToolRun result = runTool(toolCommand({"version.h"}), workingDirectory_);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(snapshot(workingDirectory_), updated("version.h", "1,1,1,3"));
   }
 }
 
@@ -1000,8 +1048,6 @@ struct ConcurrentCase {
 
 // Runs per runner: enough that every pattern fails without locks.
 constexpr int kRounds = 25;
-// A run here takes milliseconds; one that deadlocks ends the test this soon.
-constexpr std::chrono::seconds kConcurrentRunDeadline{30};
 const std::string kV10 = "#define FILEVER        1,1,1,0\n";
 
 std::string version(int buildNumber) { return "1,1,1," + std::to_string(buildNumber); }
@@ -1051,22 +1097,41 @@ class ConcurrentRuns : public WorkingDirectory,
 TEST_P(ConcurrentRuns, RaiseEachHeaderByItsNumberOfRuns) {
   const ConcurrentCase& c = GetParam();
   arrange(c.before);
+  // One thread starts every run and waits for them all, in turns: under an
+  // emulator (qemu-user) a child started from one of several threads can
+  // hang in its start.
+  struct Running {
+    StartedRun run;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::vector<std::optional<Running>> running(c.runners.size());
   std::vector<std::vector<ToolRun>> results(c.runners.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < c.runners.size(); ++i) {
-    threads.emplace_back([&, i] {
-      const Runner& runner = c.runners[i];
-      for (int round = 0; round < kRounds; ++round) {
-        results[i].push_back(runTool({kQuorbel.string(), runner.header},
-                                     workingDirectory_ / runner.folder, {},
-                                     kConcurrentRunDeadline));
+  const auto start = [&](std::size_t i) {
+    const Runner& runner = c.runners[i];
+    running[i] = Running{startTool(toolCommand({runner.header}), workingDirectory_ / runner.folder),
+                         std::chrono::steady_clock::now()};
+  };
+  for (std::size_t i = 0; i < c.runners.size(); ++i) start(i);
+  for (std::size_t left = c.runners.size(); left > 0;) {
+    for (std::size_t i = 0; i < c.runners.size(); ++i) {
+      if (!running[i]) continue;
+      std::optional<ChildEnd> end = waitForChild(running[i]->run.child, std::chrono::milliseconds(0));
+      const bool late = std::chrono::steady_clock::now() - running[i]->since > kRunDeadline;
+      if (!end && !late) continue;
+      results[i].push_back(collectTool(running[i]->run, end));
+      running[i].reset();
+      if (results[i].size() < kRounds) {
+        start(i);
+      } else {
+        --left;
       }
-    });
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  for (std::thread& thread : threads) thread.join();
 
   for (const std::vector<ToolRun>& runs : results) {
     for (const ToolRun& run : runs) {
+      EXPECT_FALSE(run.timedOut);
       EXPECT_EQ(run.exitStatus, 0);
       EXPECT_EQ(run.standardOutput, "");
       EXPECT_EQ(run.standardError, "");
@@ -1154,7 +1219,7 @@ TEST_P(Locks, ARunWaitsForEachLockInTurn) {
   const Snapshot before = snapshot(workingDirectory_);
 
   HeldLock lock = holdToolLock(workingDirectory_ / c.held);
-  StartedRun started = startTool({kQuorbel.string(), c.header}, workingDirectory_);
+  StartedRun started = startTool(toolCommand({c.header}), workingDirectory_);
   const auto deadline = std::chrono::steady_clock::now() + kUntilItWaits;
   LockState state;
   while (!(state = lockStateOf(started.child, workingDirectory_ / c.held)).awaited &&
@@ -1188,7 +1253,7 @@ TEST_F(WorkingDirectory, ARunWaitsForTheHeadersLockForAsLongAsItIsHeld) {
   arrange({file("version.h", kV12)});
   const fs::path headerPath = workingDirectory_ / "version.h";
   HeldLock lock = holdToolLock(headerPath);
-  StartedRun started = startTool({kQuorbel.string(), "version.h"}, workingDirectory_);
+  StartedRun started = startTool(toolCommand({"version.h"}), workingDirectory_);
   const auto deadline = std::chrono::steady_clock::now() + kUntilItWaits;
   while (!fs::exists(workingDirectory_ / "tmpfile.txt") &&
          std::chrono::steady_clock::now() < deadline) {
