@@ -14,6 +14,10 @@
 #   mingw_resource a MinGW cross build whose .exe carries the header's version
 #   sanitizer     Quorbel as a subdirectory of a build with -fsanitize=address
 #   bump_off      QUORBEL_BUMP=OFF: no bump, no change to the header
+#   refused_headers  headers that Quorbel cannot own are refused at configure
+#   bump_off_checks  with QUORBEL_BUMP=OFF the header must be whole
+#   sources       SOURCES entries that are not the target's are refused, and
+#                 a source that includes the header but is not named warned of
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run.cmake)
 
@@ -43,6 +47,29 @@ function(build)
   run(${CMAKE_COMMAND} --build "${build}" --parallel 8 ${ARGN})
 endfunction()
 
+# Configures the checks project afresh with the arguments; `outcome` is
+# "fails" or "passes", and the output, its white space made single spaces
+# (CMake reflows its messages), must match `expected`. Sets `flat`.
+function(configure_checks outcome expected)
+  file(REMOVE_RECURSE "${build}")
+  execute_process(COMMAND ${configure} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}" ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " out_flat "${out}")
+  if((outcome STREQUAL "fails") EQUAL (status EQUAL 0) OR NOT out_flat MATCHES "${expected}")
+    message(FATAL_ERROR "configuring with ${ARGN} should have ${outcome}, with '${expected}':\n${out}")
+  endif()
+  set(flat "${out_flat}" PARENT_SCOPE)
+endfunction()
+
+# The checks project's header, written byte for byte from printf's format.
+function(write_header format)
+  execute_process(COMMAND printf "${format}" OUTPUT_FILE "${source}/version.h"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot write the header '${format}'")
+  endif()
+endfunction()
+
 # The modification times of the object files under the build tree, as
 # variables mtime_<name> in the caller.
 function(object_times prefix)
@@ -69,6 +96,12 @@ endif()
 set(app "${build}/${config_dir}app")
 set(installer "${build}/${config_dir}installer")
 
+if(CASE MATCHES "^(refused_headers|bump_off_checks|sources)$")
+  file(COPY "${CMAKE_CURRENT_LIST_DIR}/checks/" DESTINATION "${source}")
+  set(why "Quorbel rewrites the whole of ${source}/version.h as the five lines it writes, so the version must live in a header of its own")
+  set(five "#define FILEVER        1,0,0,0\\n#define PRODUCTVER     1,0,0,0\\n#define STRFILEVER     \"1,0,0,0\\\\0\"\\n#define STRPRODUCTVER  \"1,0,0,0\\\\0\"\\n\\n")
+endif()
+
 if(CASE STREQUAL "example")
   set(prefix "${WORK_DIR}/prefix")
   run(${CMAKE_COMMAND} --install "${QUORBEL_BUILD_DIR}" --prefix "${prefix}")
@@ -88,13 +121,68 @@ if(CASE STREQUAL "example")
     message(FATAL_ERROR "a refused bump did not fail the build with its message:\n${out}")
   endif()
 
-  # A header that is not there is a configure error that shows how to start one.
+  # A header that is not there is a configure error with a command that
+  # starts it exactly.
   file(REMOVE "${source}/version.h")
   execute_process(COMMAND ${configure} "-DCMAKE_PREFIX_PATH=${prefix}"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(status EQUAL 0 OR NOT out MATCHES "version[.]h[ \n]+does[ \n]+not[ \n]+exist.*\n +#define FILEVER        1,0,0,0\n")
+  if(status EQUAL 0 OR NOT out MATCHES "version[.]h[ \n]+does[ \n]+not[ \n]+exist.*\n +cp ([^ ]+) ([^ \n]+)\n")
     message(FATAL_ERROR "a missing header did not fail the configure with its message:\n${out}")
   endif()
+  execute_process(COMMAND cp ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  expect_header("${source}/version.h" "1,0,0,0")
+elseif(CASE STREQUAL "refused_headers")
+  # What the first build would lose, or could not read, named with its line.
+  foreach(refused IN ITEMS
+      "/* Copyright 2026 Acme Corp. All rights reserved. */\\n#define APP_NAME 1\\n|first line of this one holds no version that Quorbel can read: /\\* Copyright 2026 Acme Corp"
+      "#define FILEVER\\t1,0,0,0\\n|holds no version that Quorbel can read"
+      "#define FILEVER 1,0,0,x\\n|holds no version that Quorbel can read"
+      "#define FILEVER 1,0,0,0\\n#pragma once\\n|the first build would drop line 2 of this one: #pragma once"
+      "#define FILEVER 1,0,0,0\\n\\n#define PRODUCTVER 1,0,0,0\\n// keep this\\n|drop line 4 of this one: // keep this"
+      "#define FILEVER 1,0,0,0\\n#define STRFILEVER<semicolon> x\\n|drop line 2 of this one: #define STRFILEVER<semicolon> x"
+      "#define FILEVER 1,0,0,0\\n\\0\\n|holds a NUL byte")
+    # A semicolon would split the list: it stands here as <semicolon>.
+    string(REGEX MATCH "^([^|]*)[|](.*)$" refused "${refused}")
+    string(REPLACE "<semicolon>" ";" content "${CMAKE_MATCH_1}")
+    string(REPLACE "<semicolon>" ";" expected "${CMAKE_MATCH_2}")
+    write_header("${content}")
+    configure_checks(fails "${why}; .*${expected}.* Start one from [^ ]+/quorbel_bump/starter/version.h")
+  endforeach()
+  # Headers Quorbel can own: the one starter line, one checked out with CR
+  # LF, and the five lines in any order.
+  foreach(good IN ITEMS "#define FILEVER        1,0,0,0\\n"
+      "#define FILEVER        1,0,0,0\\r\\n#define PRODUCTVER     1,0,0,0\\r\\n\\r\\n"
+      "#define FILEVER 1,0,0,0\\n#define STRPRODUCTVER  \"1\\\\0\"\\n\\n#define PRODUCTVER 1\\n")
+    write_header("${good}")
+    configure_checks(passes "Generating done")
+  endforeach()
+  write_header("${five}")
+  configure_checks(fails "the header ${source}/lib is a directory" -DCHECK_HEADER=lib)
+elseif(CASE STREQUAL "bump_off_checks")
+  write_header("#define FILEVER        1,0,0,0\\n")
+  configure_checks(fails "with QUORBEL_BUMP off nothing writes ${source}/version.h, and it does not define PRODUCTVER" -DQUORBEL_BUMP=OFF)
+  write_header("#ifndef VERSION_H\\n")
+  configure_checks(fails "${why}; the first line of this one holds no version" -DQUORBEL_BUMP=OFF)
+  file(REMOVE "${source}/version.h")
+  configure_checks(fails "the header ${source}/version.h does not exist" -DQUORBEL_BUMP=OFF)
+  write_header("${five}")
+  configure_checks(passes "Generating done" -DQUORBEL_BUMP=OFF)
+elseif(CASE STREQUAL "sources")
+  configure_checks(fails "quorbel_bump_build\\(app\\): ${source}/shown_versoin.cpp, named in SOURCES, is not a source of app" -DCHECK_SOURCES=shown_versoin.cpp)
+  configure_checks(passes "CMake Warning.*shown_versoin.cpp, named in SOURCES, is not a source of app.*generator expressions" -DCHECK_SOURCES=shown_versoin.cpp -DWITH_GENERATOR_EXPRESSION=ON)
+  configure_checks(passes "${source}/also_shown.cpp includes ${source}/version.h but is not in SOURCES")
+  if(flat MATCHES "other.cpp")
+    message(FATAL_ERROR "lib/other.cpp, which includes another version.h, was warned of:\n${flat}")
+  endif()
+  # Named as they should be: no warning, and both show each build's number.
+  configure_checks(passes "Generating done" -DCHECK_SOURCES=shown_version.cpp,also_shown.cpp)
+  if(flat MATCHES "Warning")
+    message(FATAL_ERROR "a warning where SOURCES names every source that shows the version:\n${flat}")
+  endif()
+  foreach(build_number 1 2)
+    build()
+    expect_prints("${build}/${config_dir}app" "1,0,0,${build_number} 1,0,0,${build_number}")
+  endforeach()
 elseif(CASE STREQUAL "two_targets")
   file(COPY "${CMAKE_CURRENT_LIST_DIR}/two_targets/" DESTINATION "${source}")
   run(${configure} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
@@ -175,7 +263,12 @@ else()
     endif()
     expect_prints("${app}" "1,0,0,0")
   elseif(CASE STREQUAL "mingw_resource")
-    # The host's Quorbel, installed; the consumer is built for Windows.
+    # The host's Quorbel, installed; the consumer is built for Windows, with a
+    # resource script whose extension is in capitals, as CMake takes it too.
+    file(RENAME "${source}/app.rc" "${source}/app.RC")
+    file(READ "${source}/CMakeLists.txt" lists)
+    string(REPLACE "app.rc" "app.RC" lists "${lists}")
+    file(WRITE "${source}/CMakeLists.txt" "${lists}")
     set(prefix "${WORK_DIR}/prefix")
     run(${CMAKE_COMMAND} --install "${QUORBEL_BUILD_DIR}" --prefix "${prefix}")
     set(cross ${configure} "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}")

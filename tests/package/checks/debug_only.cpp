@@ -1,0 +1,1 @@
+// A source given as a generator expression, which configure cannot read.

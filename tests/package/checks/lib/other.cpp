@@ -1,0 +1,3 @@
+#include "version.h"
+
+int other() { return OTHER_VERSION - 3; }
