@@ -16,6 +16,7 @@
 #   bump_off      QUORBEL_BUMP=OFF: no bump, no change to the header
 #   refused_headers  headers that Quorbel cannot own are refused at configure
 #   bump_off_checks  with QUORBEL_BUMP=OFF the header must be whole
+#   fetch         examples/hello with Quorbel from FetchContent, as its README shows
 #   sources       SOURCES entries that are not the target's are refused, and
 #                 a source that includes the header but is not named warned of
 
@@ -183,6 +184,25 @@ elseif(CASE STREQUAL "sources")
     build()
     expect_prints("${build}/${config_dir}app" "1,0,0,${build_number} 1,0,0,${build_number}")
   endforeach()
+elseif(CASE STREQUAL "fetch")
+  # The FetchContent lines that examples/hello's README shows, against a
+  # file:// clone of this source tree, whose branch main is the GIT_TAG.
+  execute_process(COMMAND git -C "${QUORBEL_SOURCE_DIR}" rev-parse --verify --quiet main
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(STATUS "SKIP: ${QUORBEL_SOURCE_DIR} is no git clone with a branch main")
+    return()
+  endif()
+  file(COPY "${QUORBEL_SOURCE_DIR}/examples/hello/" DESTINATION "${source}")
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/fetch/fetch.cmake" fetch)
+  string(REGEX REPLACE "GIT_REPOSITORY [^ ]+" "GIT_REPOSITORY file://${QUORBEL_SOURCE_DIR}" fetch
+    "${fetch}")
+  file(READ "${source}/CMakeLists.txt" lists)
+  string(REPLACE "find_package(Quorbel 1 REQUIRED)" "${fetch}" lists "${lists}")
+  file(WRITE "${source}/CMakeLists.txt" "${lists}")
+  run(${configure})
+  build()
+  expect_prints("${build}/hello" "hello, version 1,0,0,1")
 elseif(CASE STREQUAL "two_targets")
   file(COPY "${CMAKE_CURRENT_LIST_DIR}/two_targets/" DESTINATION "${source}")
   run(${configure} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")

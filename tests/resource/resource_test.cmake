@@ -1,4 +1,4 @@
-# Has Quorbel write a header, then compiles version.rc, which includes it,
+# Has Quorbel write a header, then compiles examples/visualstudio/version.rc, which includes it,
 # with windres, and checks that the resource carries the bumped version.
 #
 #   cmake "-DQUORBEL=<command running Quorbel>" -DWINDRES=<windres>
@@ -30,8 +30,11 @@ if(NOT lf_count EQUAL 5 OR NOT crlf_count EQUAL expected_crlf)
   message(FATAL_ERROR "the header's line ends are not five ${LINE_END}: ${header}")
 endif()
 
+# Beside the header, as in a project; the example's own folder has a header of
+# its own, which windres would find first.
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/../../examples/visualstudio/version.rc" DESTINATION "${WORK_DIR}")
 execute_process(
-  COMMAND ${WINDRES} -I "${WORK_DIR}" -O rc "${CMAKE_CURRENT_LIST_DIR}/version.rc"
+  COMMAND ${WINDRES} -I "${WORK_DIR}" -O rc "${WORK_DIR}/version.rc"
     -o "${WORK_DIR}/version.out.rc"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
