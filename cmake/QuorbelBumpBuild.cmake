@@ -46,6 +46,17 @@ function(_quorbel_starter out_var)
   set(${out_var} "${starter}" PARENT_SCOPE)
 endfunction()
 
+# Refuses a header for `what`, showing `line` as it stands, with the caller's
+# `why` first. The starter is written only for a message, so that a good
+# header leaves no trace.
+function(_quorbel_refuse what line)
+  string(ASCII 1 semicolon)
+  string(REPLACE "${semicolon}" ";" line "${line}")
+  _quorbel_starter(starter)
+  message(FATAL_ERROR ${why} "; ${what}:\n  ${line}\nStart one from ${starter}, which holds "
+    "those five lines, and name it in HEADER.")
+endfunction()
+
 # Refuses, with a message that names the line, a header that Quorbel cannot
 # own: one whose first line holds no version Quorbel can read (six tokens
 # split at commas and spaces, the sixth a number as atoi reads it), or that
@@ -54,20 +65,13 @@ endfunction()
 function(_quorbel_check_header target header complete)
   set(why "quorbel_bump_build(${target}): Quorbel rewrites the whole of ${header} as the five "
     "lines it writes, so the version must live in a header of its own")
-  # Written only for a message, so that a good header leaves no trace.
-  macro(_quorbel_instead)
-    _quorbel_starter(starter)
-    set(instead "Start one from ${starter}, which holds those five lines, and name it in HEADER.")
-  endmacro()
   file(READ "${header}" bytes HEX)
+  string(ASCII 1 semicolon)
   if(bytes MATCHES "^(..)*00")
-    _quorbel_instead()
-    message(FATAL_ERROR ${why} "; this one holds a NUL byte, which Quorbel does not read past. "
-      ${instead})
+    _quorbel_refuse("this one holds a NUL byte, which Quorbel does not read past" "")
   endif()
   file(READ "${header}" content)
   # The lines as a list: a semicolon in a line must not split it.
-  string(ASCII 1 semicolon)
   string(REPLACE ";" "${semicolon}" content "${content}")
   string(REGEX REPLACE "\r?\n" ";" lines "${content}")
   list(POP_FRONT lines first)
@@ -81,10 +85,7 @@ function(_quorbel_check_header target header complete)
     list(GET tokens 5 build_number)
   endif()
   if(NOT build_number MATCHES "${number}")
-    string(REPLACE "${semicolon}" ";" first "${first}")
-    _quorbel_instead()
-    message(FATAL_ERROR ${why} "; the first line of this one holds no version that Quorbel can "
-      "read:\n  ${first}\n" ${instead})
+    _quorbel_refuse("the first line of this one holds no version that Quorbel can read" "${first}")
   endif()
   set(defined FILEVER)
   set(line_number 1)
@@ -93,10 +94,7 @@ function(_quorbel_check_header target header complete)
     if(line MATCHES "^#define (PRODUCTVER|STRFILEVER|STRPRODUCTVER) ")
       list(APPEND defined ${CMAKE_MATCH_1})
     elseif(NOT line MATCHES "^\r?$")
-      string(REPLACE "${semicolon}" ";" line "${line}")
-      _quorbel_instead()
-      message(FATAL_ERROR ${why} "; the first build would drop line ${line_number} of this one:\n"
-        "  ${line}\n" ${instead})
+      _quorbel_refuse("the first build would drop line ${line_number} of this one" "${line}")
     endif()
   endforeach()
   foreach(name IN ITEMS PRODUCTVER STRFILEVER STRPRODUCTVER)

@@ -835,8 +835,7 @@ TEST_F(WorkingDirectory, AStreamIsRefusedAtOnceAndHoldsUpNoOtherRun) {
   int bumps = 0;
   for (const Stream& stream : streams) {
     SCOPED_TRACE(stream.what);
-    StartedRun refused =
-        startTool(toolCommand({stream.header}), workingDirectory_, stream.streams);
+    StartedRun refused = startTool(toolCommand({stream.header}), workingDirectory_, stream.streams);
     StartedRun other = startTool(toolCommand({"version.h"}), workingDirectory_);
     const ToolRun refusedResult = finishTool(refused, std::chrono::seconds(10));
     const ToolRun otherResult = finishTool(other, std::chrono::seconds(10));
@@ -1115,7 +1114,8 @@ TEST_P(ConcurrentRuns, RaiseEachHeaderByItsNumberOfRuns) {
   for (std::size_t left = c.runners.size(); left > 0;) {
     for (std::size_t i = 0; i < c.runners.size(); ++i) {
       if (!running[i]) continue;
-      std::optional<ChildEnd> end = waitForChild(running[i]->run.child, std::chrono::milliseconds(0));
+      std::optional<ChildEnd> end =
+          waitForChild(running[i]->run.child, std::chrono::milliseconds(0));
       const bool late = std::chrono::steady_clock::now() - running[i]->since > kRunDeadline;
       if (!end && !late) continue;
       results[i].push_back(collectTool(running[i]->run, end));

@@ -141,6 +141,7 @@ elseif(CASE STREQUAL "refused_headers")
       "#define FILEVER 1,0,0,0\\n#pragma once\\n|the first build would drop line 2 of this one: #pragma once"
       "#define FILEVER 1,0,0,0\\n\\n#define PRODUCTVER 1,0,0,0\\n// keep this\\n|drop line 4 of this one: // keep this"
       "#define FILEVER 1,0,0,0\\n#define STRFILEVER<semicolon> x\\n|drop line 2 of this one: #define STRFILEVER<semicolon> x"
+      "#define FILEVER 1,0,0,0\\n// C:\\\\src\\\\new\\n|drop line 2 of this one: // C:.src.new"
       "#define FILEVER 1,0,0,0\\n\\0\\n|holds a NUL byte")
     # A semicolon would split the list: it stands here as <semicolon>.
     string(REGEX MATCH "^([^|]*)[|](.*)$" refused "${refused}")
