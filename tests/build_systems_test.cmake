@@ -1,8 +1,11 @@
 # Builds examples/make, examples/meson or examples/autotools three times, as a
 # user would, with Quorbel on PATH, and checks the version that the built
 # program prints after each build: one more every time, never the build
-# before's. Then builds once with the bump switched off, which must leave the
-# header alone; and for Autotools, `make distcheck`, as a distribution would.
+# before's. Then the other commands that bump (`make check`, `make install`,
+# `make dist`, `meson install`),
+# a named goal that does not (`make hello`), a build with the bump switched
+# off, which must leave the header alone, and for Autotools `make distcheck`,
+# as a distribution would.
 #
 #   cmake -DSYSTEM=make|meson|autotools -DEXAMPLE=<dir> -DQUORBEL=<Quorbel> -DWORK_DIR=<dir>
 #         -P build_systems_test.cmake
@@ -25,26 +28,53 @@ if(SYSTEM STREQUAL "meson")
   set(build_command ninja -C build)
   set(program build/hello)
   set(unbumped_setup meson setup --wipe build -Dbump=false)
+  # Commands that build first, and so bump.
+  set(also_bumping "meson install -C build --destdir staged")
+  set(not_bumping "")
 elseif(SYSTEM STREQUAL "autotools")
   run_there(autoreconf -i)
   run_there(./configure)
   set(build_command make)
   set(program ./hello)
   set(unbumped_setup ./configure --disable-bump)
+  set(also_bumping "make check" "make install DESTDIR=${WORK_DIR}/staged" "make dist")
+  # A goal named on its own is built without BUILT_SOURCES.
+  set(not_bumping "make hello")
 else()
   set(build_command make)
   set(program ./hello)
   set(unbumped_setup "")
   set(build_command_unbumped make QUORBEL_BUMP=no)
+  set(also_bumping "")
+  set(not_bumping "make hello")
 endif()
+
+function(expect_shown version)
+  run_there(${program})
+  if(NOT output STREQUAL "hello, version 1,0,0,${version}\n")
+    message(FATAL_ERROR "${SYSTEM}: hello printed '${output}' instead of version 1,0,0,${version}")
+  endif()
+endfunction()
 foreach(build_number 1 2 3)
   run_there(${build_command})
-  run_there(${program})
-  if(NOT output STREQUAL "hello, version 1,0,0,${build_number}\n")
-    message(FATAL_ERROR "after build ${build_number} with ${SYSTEM}, hello printed '${output}'")
-  endif()
+  expect_shown(${build_number})
+endforeach()
+set(shown 3)
+foreach(command IN LISTS also_bumping)
+  separate_arguments(command)
+  run_there(${command})
+  math(EXPR shown "${shown} + 1")
+  expect_shown(${shown})
 endforeach()
 file(READ "${WORK_DIR}/version.h" bumped)
+foreach(command IN LISTS not_bumping)
+  separate_arguments(command)
+  run_there(${command})
+  file(READ "${WORK_DIR}/version.h" after)
+  if(NOT after STREQUAL bumped)
+    message(FATAL_ERROR "${SYSTEM}: '${command}' bumped the header")
+  endif()
+endforeach()
 if(unbumped_setup)
   run_there(${unbumped_setup})
 endif()
@@ -53,10 +83,10 @@ if(NOT build_command_unbumped)
 endif()
 run_there(${build_command_unbumped})
 file(READ "${WORK_DIR}/version.h" after)
-run_there(${program})
-if(NOT after STREQUAL bumped OR NOT output STREQUAL "hello, version 1,0,0,3\n")
-  message(FATAL_ERROR "with the bump off, ${SYSTEM} changed the header or showed '${output}'")
+if(NOT after STREQUAL bumped)
+  message(FATAL_ERROR "with the bump off, ${SYSTEM} changed the header")
 endif()
+expect_shown(${shown})
 if(SYSTEM STREQUAL "autotools")
   run_there(make distcheck)
 endif()
