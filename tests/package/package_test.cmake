@@ -113,6 +113,9 @@ if(CASE STREQUAL "example")
     expect_prints("${build}/hello" "hello, version 1,0,0,${build_number}")
   endforeach()
   expect_header("${source}/version.h" "1,0,0,3")
+  # Installing builds nothing, and bumps nothing.
+  run(${CMAKE_COMMAND} --install "${build}" --prefix "${WORK_DIR}/installed")
+  expect_header("${source}/version.h" "1,0,0,3")
 
   # A header that Quorbel refuses fails the build, and says why.
   file(WRITE "${source}/version.h" "#pragma once\n")
@@ -269,6 +272,11 @@ else()
       expect_prints("${app}" "1,0,0,${build_number}")
       expect_prints("${installer}" "1,0,0,${build_number}")
     endforeach()
+    # Makefiles build each goal named on the command line on its own.
+    if(GENERATOR STREQUAL "Unix Makefiles")
+      build(--target app installer)
+      expect_header("${header}" "1,0,0,4")
+    endif()
   elseif(CASE STREQUAL "sanitizer")
     run(${configure} ${subdirectory} "-DCMAKE_CXX_FLAGS=-fsanitize=address"
       "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address")
