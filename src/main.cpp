@@ -169,7 +169,6 @@ bool addToTemporaryFile(TemporaryFileWriter& writer, std::string_view piece, boo
 bool writeTemporaryFile(const OpenedFile& temporaryFile, const VersionFields& fields,
                         std::uint64_t& length) {
   TemporaryFileWriter writer{temporaryFile, {}, 0};
-  writer.pending.reserve(kCopyBlockSize + 2);
   const bool written = writeVersionHeader(fields, [&](std::string_view piece, bool lineEnds) {
     return addToTemporaryFile(writer, piece, lineEnds);
   });
