@@ -53,5 +53,6 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmak
 install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelConfig.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpBuild.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpStep.cmake
   ${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake
   DESTINATION ${QUORBEL_PACKAGE_DIR})
