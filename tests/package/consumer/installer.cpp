@@ -2,7 +2,9 @@
 
 #include "version.h"
 
+int common();
+
 int main() {
   std::printf("%s\n", STRFILEVER);
-  return 0;
+  return common();
 }

@@ -2,8 +2,9 @@
 
 const char* shownVersion();
 int other();
+int common();
 
 int main() {
   std::printf("%s\n", shownVersion());
-  return other();
+  return other() + common();
 }
