@@ -1,96 +1,162 @@
-# Builds examples/make, examples/meson or examples/autotools three times, as a
-# user would, with Quorbel on PATH, and checks the version that the built
-# program prints after each build: one more every time, never the build
-# before's. Then the other commands that bump (`make check`, `make install`,
-# `make dist`, `meson install`),
-# a named goal that does not (`make hello`), a build with the bump switched
-# off, which must leave the header alone, and for Autotools `make distcheck`,
-# as a distribution would.
+# Builds examples/make, examples/meson or examples/autotools as a user would,
+# with Quorbel on PATH, and checks what each build did: the first one bumps
+# and the program shows it; one with nothing changed does nothing; a change
+# to main.c bumps once, whichever command builds the program; the program
+# never shows another number than its own link's. Then the bump switched
+# off, which leaves the header alone and shows a header edited by hand, and
+# for Autotools `make distcheck`, as a distribution would. The Meson recipe
+# also works from a subfolder's meson.build, in a project that declares an
+# old meson_version, without a warning.
 #
 #   cmake -DSYSTEM=make|meson|autotools -DEXAMPLE=<dir> -DQUORBEL=<Quorbel> -DWORK_DIR=<dir>
 #         -P build_systems_test.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
-# Runs the command in the work folder, with Quorbel on PATH.
-function(run_there)
-  run(${CMAKE_COMMAND} -E chdir "${WORK_DIR}" ${CMAKE_COMMAND} -E env "PATH=${tool_dir}:$ENV{PATH}"
+# Runs the command in `folder`, with Quorbel on PATH.
+function(run_in folder)
+  run(${CMAKE_COMMAND} -E chdir "${folder}" ${CMAKE_COMMAND} -E env "PATH=${tool_dir}:$ENV{PATH}"
     ${ARGN})
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(COPY "${EXAMPLE}/" DESTINATION "${WORK_DIR}")
-cmake_path(GET QUORBEL PARENT_PATH tool_dir)
-
-if(SYSTEM STREQUAL "meson")
-  run_there(meson setup build)
-  set(build_command ninja -C build)
-  set(program build/hello)
-  set(unbumped_setup meson setup --wipe build -Dbump=false)
-  # Commands that build first, and so bump.
-  set(also_bumping "meson install -C build --destdir staged")
-  set(not_bumping "")
-elseif(SYSTEM STREQUAL "autotools")
-  run_there(autoreconf -i)
-  run_there(./configure)
-  set(build_command make)
-  set(program ./hello)
-  set(unbumped_setup ./configure --disable-bump)
-  set(also_bumping "make check" "make install DESTDIR=${WORK_DIR}/staged" "make dist")
-  # A goal named on its own is built without BUILT_SOURCES.
-  set(not_bumping "make hello")
-else()
-  set(build_command make)
-  set(program ./hello)
-  set(unbumped_setup "")
-  set(build_command_unbumped make QUORBEL_BUMP=no)
-  set(also_bumping "")
-  set(not_bumping "make hello")
-endif()
+function(expect_header version)
+  file(STRINGS "${project}/version.h" first LIMIT_COUNT 1)
+  if(NOT first STREQUAL "#define FILEVER        1,0,0,${version}")
+    message(FATAL_ERROR "${SYSTEM}: the header holds '${first}' instead of 1,0,0,${version}")
+  endif()
+endfunction()
 
 function(expect_shown version)
-  run_there(${program})
+  run_in("${project}" ${program})
   if(NOT output STREQUAL "hello, version 1,0,0,${version}\n")
     message(FATAL_ERROR "${SYSTEM}: hello printed '${output}' instead of version 1,0,0,${version}")
   endif()
+  expect_header(${version})
 endfunction()
-foreach(build_number 1 2 3)
-  run_there(${build_command})
-  expect_shown(${build_number})
-endforeach()
-set(shown 3)
+
+# A build with nothing changed: nothing compiled, linked or bumped.
+function(expect_nothing_done)
+  file(TIMESTAMP "${project}/version.h" header_before "%s%f")
+  run_in("${project}" ${build_command})
+  if(output MATCHES "(Quorbel|Generating|Compiling|Linking|[^a-z]cc |gcc )[^\n]*")
+    message(FATAL_ERROR "${SYSTEM}: a build with nothing changed ran '${CMAKE_MATCH_0}':\n${output}")
+  endif()
+  file(TIMESTAMP "${project}/version.h" header_after "%s%f")
+  if(NOT header_after STREQUAL header_before)
+    message(FATAL_ERROR "${SYSTEM}: a build with nothing changed wrote the header")
+  endif()
+endfunction()
+
+function(change_main)
+  file(APPEND "${project}/main.c" "/* changed */\n")
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(project "${WORK_DIR}/project")
+file(COPY "${EXAMPLE}/" DESTINATION "${project}")
+cmake_path(GET QUORBEL PARENT_PATH tool_dir)
+
+set(program ./hello)
+set(build_command make)
+if(SYSTEM STREQUAL "meson")
+  run_in("${project}" meson setup build)
+  set(build_command ninja -C build)
+  set(program build/hello)
+  set(bump_off meson configure build -Dbump=false)
+  set(bump_on meson configure build -Dbump=true)
+  # Other commands that build, and so bump when the program links again.
+  set(also_bumping "meson install -C build --destdir staged")
+  set(not_bumping "")
+elseif(SYSTEM STREQUAL "autotools")
+  run_in("${project}" autoreconf -i)
+  run_in("${project}" ./configure)
+  set(bump_off ./configure --disable-bump)
+  set(bump_on ./configure)
+  set(also_bumping "make check" "make install DESTDIR=${WORK_DIR}/staged" "make hello")
+  # What builds no program.
+  set(not_bumping "make dist")
+else()
+  set(bump_off "")
+  set(also_bumping "make hello")
+  set(not_bumping "")
+endif()
+
+run_in("${project}" ${build_command})
+expect_shown(1)
+expect_nothing_done()
+change_main()
+run_in("${project}" ${build_command})
+expect_shown(2)
+expect_nothing_done()
+set(shown 2)
 foreach(command IN LISTS also_bumping)
   separate_arguments(command)
-  run_there(${command})
+  change_main()
+  run_in("${project}" ${command})
   math(EXPR shown "${shown} + 1")
-  file(STRINGS "${WORK_DIR}/version.h" first LIMIT_COUNT 1)
-  if(NOT first STREQUAL "#define FILEVER        1,0,0,${shown}")
-    message(FATAL_ERROR "${SYSTEM}: '${command}' did not bump the header: ${first}")
-  endif()
+  expect_shown(${shown})
 endforeach()
-file(READ "${WORK_DIR}/version.h" bumped)
 foreach(command IN LISTS not_bumping)
   separate_arguments(command)
-  run_there(${command})
-  file(READ "${WORK_DIR}/version.h" after)
-  if(NOT after STREQUAL bumped)
-    message(FATAL_ERROR "${SYSTEM}: '${command}' bumped the header")
-  endif()
+  change_main()
+  run_in("${project}" ${command})
+  expect_header(${shown})
 endforeach()
-if(unbumped_setup)
-  run_there(${unbumped_setup})
+
+# The bump off: a change bumps nothing, and a header edited by hand is shown.
+if(bump_off)
+  run_in("${project}" ${bump_off})
+  set(build_unbumped ${build_command})
+else()
+  set(build_unbumped make QUORBEL_BUMP=no)
 endif()
-if(NOT build_command_unbumped)
-  set(build_command_unbumped ${build_command})
-endif()
-run_there(${build_command_unbumped})
-file(READ "${WORK_DIR}/version.h" after)
-if(NOT after STREQUAL bumped)
-  message(FATAL_ERROR "with the bump off, ${SYSTEM} changed the header")
-endif()
+change_main()
+run_in("${project}" ${build_unbumped})
 expect_shown(${shown})
-if(SYSTEM STREQUAL "autotools")
-  run_there(make distcheck)
+file(READ "${project}/version.h" header)
+math(EXPR edited "${shown} + 10")
+string(REPLACE "1,0,0,${shown}" "1,0,0,${edited}" header "${header}")
+file(WRITE "${project}/version.h" "${header}")
+run_in("${project}" ${build_unbumped})
+expect_shown(${edited})
+# And on again: the next build that links bumps from there.
+if(bump_off)
+  run_in("${project}" ${bump_on})
 endif()
-message(STATUS "${SYSTEM}: each build showed its own number, and none with the bump off")
+change_main()
+run_in("${project}" ${build_command})
+math(EXPR shown "${edited} + 1")
+expect_shown(${shown})
+expect_nothing_done()
+
+if(SYSTEM STREQUAL "autotools")
+  run_in("${project}" make distcheck)
+endif()
+
+# The Meson recipe in a subfolder's meson.build, in a project that declares
+# the oldest meson_version of all whose features it uses: no warning, and the
+# bump works there as at the top.
+if(SYSTEM STREQUAL "meson")
+  set(outer "${WORK_DIR}/outer")
+  file(COPY "${EXAMPLE}/" DESTINATION "${outer}/tool")
+  file(RENAME "${outer}/tool/meson_options.txt" "${outer}/meson_options.txt")
+  file(READ "${outer}/tool/meson.build" recipe)
+  string(REGEX REPLACE "\nproject\\([^\n]*\\)\n" "\n" recipe "${recipe}")
+  file(WRITE "${outer}/tool/meson.build" "${recipe}")
+  file(WRITE "${outer}/meson.build" "project('outer', 'c', meson_version: '>=0.30')\nsubdir('tool')\n")
+  run_in("${outer}" meson setup build)
+  if(output MATCHES "WARNING[^\n]*")
+    message(FATAL_ERROR "meson: the recipe in a subfolder warned '${CMAKE_MATCH_0}':\n${output}")
+  endif()
+  set(project "${outer}/tool")
+  set(program ../build/tool/hello)
+  set(build_command ninja -C ../build)
+  run_in("${outer}" ninja -C build)
+  expect_shown(1)
+  expect_nothing_done()
+  change_main()
+  run_in("${outer}" ninja -C build)
+  expect_shown(2)
+endif()
+message(STATUS "${SYSTEM}: each link showed its own number, a build with nothing changed did nothing")

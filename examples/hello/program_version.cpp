@@ -1,5 +1,5 @@
-// The only file that includes version.h: each build recompiles this one
-// file and relinks, instead of everything.
+// The only file that includes version.h: a bump recompiles this one file
+// before the link, and nothing else.
 #include "program_version.h"
 
 #include "version.h"
