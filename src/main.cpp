@@ -37,8 +37,9 @@ constexpr std::size_t kReadBlockSize = 4096;
 
 // The new header is written, and copied over the old one, in blocks of at
 // most this size, so that memory stays the same however long its fields are.
-// A first line up to this long goes in one write, so that a run killed
-// during the copy leaves the header's old first line or its new one whole.
+// The first block goes in one write, and the system stops a writer that is
+// killed only between pages: a new first line within the first page (4096
+// bytes) is left by a killed run whole, or not at all.
 constexpr std::size_t kCopyBlockSize = std::size_t{256} << 10;
 
 // The size of the next block of a file that has `remaining` bytes left to
@@ -54,7 +55,10 @@ enum class Step { opening, reading, writing, copying };
 
 struct Run {
   Step step = Step::opening;
-  std::string headerPath;
+  // The header's path as the user gave it, never copied: a message can show
+  // it however little memory is left.
+  const char* headerPath = nullptr;
+  std::string headerPathStorage;
   OpenedFile header;
   OpenedFile temporaryFile;
 };
@@ -91,7 +95,7 @@ void printCopyFailure(std::string_view headerPath) {
       {"Something went wrong when copying ", kTemporaryFileName, " to ", headerPath, kLineEnd});
 }
 
-bool isHelpSwitch(const std::string& argument) { return argument == "-h" || argument == "--help"; }
+bool isHelpSwitch(std::string_view argument) { return argument == "-h" || argument == "--help"; }
 
 void lockInGlobalOrder(const OpenedFile& a, const OpenedFile& b) {
   const bool aFirst = locksBefore(a.id, b.id);
@@ -229,7 +233,8 @@ void restoreHeader(const OpenedFile& header, const OldHeader& old) {
 // place: the file itself stays, so it keeps its permissions, owner and hard
 // links, and a read-only header makes the copy fail. The header is cut to
 // its new length only afterwards, so that a run killed at any moment leaves
-// a header that begins with its old first line or its new one.
+// a header whose bytes are the new ones up to some point and the old ones
+// after it, never an empty one.
 bool copyOverHeader(const OpenedFile& temporaryFile, std::uint64_t length, const OpenedFile& header,
                     char* buffer) {
   for (std::uint64_t offset = 0; offset < length;) {
@@ -242,23 +247,12 @@ bool copyOverHeader(const OpenedFile& temporaryFile, std::uint64_t length, const
   return true;
 }
 
-int updateHeader(int argc, char* argv[], Run& run) {
-  if (!openStandardStreams()) return kNotOpened;
-  keepFailedWritesFromEndingTheRun();
-  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
-  if (arguments.empty()) {
-    printMissingArguments();
-    return kMissingArguments;
-  }
-  run.headerPath = arguments.front();
-  if (isHelpSwitch(run.headerPath)) {
-    printUsage();
-    return kUpdated;
-  }
-
-  // Neither file is emptied, read or written before both are locked, and a
-  // header that is the temporary file itself is refused first: creating the
-  // temporary file would empty it, and the run would wait on its own lock.
+// The run's first step: both files opened, and locked. Neither is emptied,
+// read or written before both are locked, and a header that is the temporary
+// file itself is refused first: creating the temporary file would empty it,
+// and the run would wait on its own lock.
+int openAndLock(Run& run) {
+  run.step = Step::opening;
   const bool headerOpened = openHeader(run.headerPath, run.header);
   const bool temporaryFileOpened = openTemporaryFile(kTemporaryFileName, run.temporaryFile);
   if (headerOpened && temporaryFileOpened && sameFile(run.header.id, run.temporaryFile.id)) {
@@ -276,11 +270,14 @@ int updateHeader(int argc, char* argv[], Run& run) {
     return kNotOpened;
   }
   lockInGlobalOrder(run.header, run.temporaryFile);
+  return kUpdated;
+}
 
+// The second: the version read from the header's first line and advanced.
+int readVersion(Run& run, VersionFields& fields) {
   run.step = Step::reading;
-  VersionFields fields;
   const ReadStatus status = readHeaderVersion(run.header, fields);
-  if (status == ReadStatus::noVersion) {
+  if (status == ReadStatus::noVersion || status == ReadStatus::fieldTooLong) {
     (void)cutTo(run.temporaryFile, 0);
     printNoVersion(run.headerPath);
     return kNotUpdated;
@@ -290,16 +287,25 @@ int updateHeader(int argc, char* argv[], Run& run) {
     printOutOfRange(run.headerPath);
     return kNotUpdated;
   }
+  return kUpdated;
+}
 
+// The third: the new header written into tmpfile.txt.
+int writeNewHeader(Run& run, const VersionFields& fields, std::uint64_t& length) {
   run.step = Step::writing;
-  std::uint64_t length = 0;
   if (!writeTemporaryFile(run.temporaryFile, fields, length)) {
     // No part of a header is left where a build may read it.
     (void)cutTo(run.temporaryFile, 0);
     printWriteFailure();
     return kNotUpdated;
   }
+  return kUpdated;
+}
 
+// The last: tmpfile.txt copied over the header, which is then cut to its new
+// length and closed. Every failure up to the cut puts the old bytes back,
+// while the run still holds the header's lock.
+int installOverHeader(Run& run, VersionFields& fields, std::uint64_t length) {
   // The fields are in tmpfile.txt now: the memory that the copy takes comes
   // in their place, not beside them. And all of it is taken before the
   // header's first byte changes, so that memory that runs out never leaves
@@ -340,14 +346,40 @@ int updateHeader(int argc, char* argv[], Run& run) {
   return kUpdated;
 }
 
+// The run, step by step; a step that fails ends it with its own status.
+int updateHeader(int argc, char* argv[], Run& run) {
+  if (!openStandardStreams()) return kNotOpened;
+  keepFailedWritesFromEndingTheRun();
+  takeFirstArgument(argc, argv, run.headerPathStorage, run.headerPath);
+  if (run.headerPath == nullptr) {
+    printMissingArguments();
+    return kMissingArguments;
+  }
+  if (isHelpSwitch(run.headerPath)) {
+    printUsage();
+    return kUpdated;
+  }
+  VersionFields fields;
+  std::uint64_t length = 0;
+  int status = openAndLock(run);
+  if (status == kUpdated) status = readVersion(run, fields);
+  if (status == kUpdated) status = writeNewHeader(run, fields, length);
+  if (status == kUpdated) status = installOverHeader(run, fields, length);
+  return status;
+}
+
 // Memory that runs out comes as an exception, std::bad_alloc, the one that
 // the run catches: left to escape, it would abort with a message on standard
 // error. The run ends as a failure of the step it was in, each of which
-// takes its memory before it changes a file; the header is as it was.
+// takes its memory before it changes a file; the header is as it was. The
+// other limit of the system, a string longer than it can hold (a field over
+// 1 GiB on a 32-bit system, where std::string would throw length_error), is
+// checked before the field grows, and ends the reading as a header without
+// a version.
 int endOutOfMemory(Run& run) {
   switch (run.step) {
     case Step::opening:
-      printOpenFailure(run.headerPath);
+      printOpenFailure(run.headerPath == nullptr ? "" : run.headerPath);
       break;
     case Step::reading:
       (void)cutTo(run.temporaryFile, 0);

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 // Which file an open file is, whatever path led to it: device and inode on
 // POSIX, volume and 128-bit file ID on Windows, where ReFS (a Dev Drive)
@@ -58,8 +57,13 @@ extern const char* const kLineEnd;
 // run then ends with its own status.
 void keepFailedWritesFromEndingTheRun();
 
-// The arguments after the program's name, as the user gave them.
-std::vector<std::string> commandLineArguments(int argc, char* argv[]);
+// Sets `argument` to the first argument after the program's name, as the
+// user gave it, or to nullptr where there is none. Where the system's own
+// argv holds it as it was given (POSIX), that is argv[1] itself, so that no
+// memory is needed for it; where it must be converted first (Windows, in
+// `storage`), argv[1] stands in until the conversion is done, also where
+// memory runs out during it.
+void takeFirstArgument(int argc, char* argv[], std::string& storage, const char*& argument);
 
 // Writes the pieces of a message to standard output at once, unbuffered.
 // Lines end in kLineEnd. A message that cannot be written is lost.
@@ -68,8 +72,9 @@ void writeToStandardOutput(std::initializer_list<std::string_view> pieces);
 // Opens the header for reading, and for writing too where it is writable,
 // without emptying it. Fails for a directory, and without reading or waiting
 // for what cannot be rewritten as a header: a pipe, a FIFO, a socket or a
-// terminal.
-[[nodiscard]] bool openHeader(const std::string& path, OpenedFile& file);
+// terminal. Waits, as any open does, for the holder of a lease on the file
+// (a file server's) to let go of it.
+[[nodiscard]] bool openHeader(const char* path, OpenedFile& file);
 
 // Opens the temporary file for reading and writing, creating it where it does
 // not exist and leaving its content as it is.

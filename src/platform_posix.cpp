@@ -42,6 +42,19 @@ bool canBeAHeader(int fd, const struct stat& info) {
   return !S_ISCHR(info.st_mode) || isatty(fd) == 0;
 }
 
+// Opens the file without waiting for a FIFO's writer (O_NONBLOCK), so that a
+// FIFO can be refused; regular files and devices such as /dev/zero read as
+// they always do. But a file that a lease is held on, as Samba's oplocks
+// and an NFS server's delegations hold them on the serving machine's own
+// files, makes such an open fail with EAGAIN instead of waiting for the
+// holder to let go: that open is made again, waiting. A FIFO never answers
+// EAGAIN.
+int openWaitingForLeases(const char* path, int flags) {
+  const int fd = open(path, flags | O_NONBLOCK);
+  if (fd >= 0 || errno != EAGAIN) return fd;
+  return open(path, flags);
+}
+
 }  // namespace
 
 const char* const kLineEnd = "\n";
@@ -63,10 +76,9 @@ void keepFailedWritesFromEndingTheRun() {
   (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+void takeFirstArgument(int argc, char* argv[], std::string& /*storage*/, const char*& argument) {
   // Some systems start a program with no arguments at all, not even its name.
-  if (argc < 1) return {};
-  return {argv + 1, argv + argc};
+  argument = argc >= 2 ? argv[1] : nullptr;
 }
 
 void writeToStandardOutput(std::initializer_list<std::string_view> pieces) {
@@ -75,17 +87,15 @@ void writeToStandardOutput(std::initializer_list<std::string_view> pieces) {
   (void)std::fflush(stdout);
 }
 
-bool openHeader(const std::string& path, OpenedFile& file) {
+bool openHeader(const char* path, OpenedFile& file) {
   // Read-write where it can be, so that every read and write of the header
   // goes through the descriptor that holds its lock: a CIFS mount refuses
   // I/O through any other. A read-only header is still read, and the copy
-  // over it fails later, as it must. O_NONBLOCK opens a FIFO without waiting
-  // for a writer, so that it can be refused; regular files and devices such
-  // as /dev/zero read as they always do. O_NOCTTY keeps a terminal from
-  // becoming the run's own.
-  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = open(path.c_str(), O_RDWR | kFlags);
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | kFlags);
+  // over it fails later, as it must. O_NOCTTY keeps a terminal from becoming
+  // the run's own.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
+  int fd = openWaitingForLeases(path, O_RDWR | kFlags);
+  if (fd < 0) fd = openWaitingForLeases(path, O_RDONLY | kFlags);
   struct stat info {};
   if (fd < 0 || !identify(fd, file, info)) return false;
   if (canBeAHeader(fd, info)) return true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform.h"
 
@@ -47,7 +48,7 @@ OVERLAPPED at(std::uint64_t offset) {
   return overlapped;
 }
 
-HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition) {
+HANDLE openHandle(std::string_view path, DWORD access, DWORD disposition) {
   return CreateFileW(wide(path).c_str(), access, kShareAll, nullptr, disposition,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -118,17 +119,22 @@ void keepFailedWritesFromEndingTheRun() {}
 
 // Windows hands main its arguments in the ANSI code page, which cannot hold
 // most of the world's letters: a folder named "Проект" arrives as "??????".
-// So the arguments are taken again, as UTF-16, from the command line itself.
+// So the argument is taken again, as UTF-16, from the command line itself.
 // That keeps one entry point, main, on every platform, where wmain would
 // need a second one and the run would no longer read top to bottom.
-std::vector<std::string> commandLineArguments(int /*argc*/, char* /*argv*/[]) {
+void takeFirstArgument(int argc, char* argv[], std::string& storage, const char*& argument) {
+  argument = argc >= 2 ? argv[1] : nullptr;
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> result;
-  if (arguments == nullptr) return result;
-  for (int i = 1; i < count; ++i) result.push_back(utf8(arguments[i]));
-  LocalFree(arguments);
-  return result;
+  if (arguments == nullptr) return;
+  // Freed however the conversion ends.
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> freed(arguments, &LocalFree);
+  if (count < 2) {
+    argument = nullptr;
+    return;
+  }
+  storage = utf8(arguments[1]);
+  argument = storage.c_str();
 }
 
 // A console shows letters only when it is given UTF-16; a pipe or a file (a
@@ -147,7 +153,7 @@ void writeToStandardOutput(std::initializer_list<std::string_view> pieces) {
   }
 }
 
-bool openHeader(const std::string& path, OpenedFile& file) {
+bool openHeader(const char* path, OpenedFile& file) {
   // Read-write where it can be, so that every read and write of the header
   // goes through the handle that holds its lock. A read-only header is still
   // read, and the copy over it fails later, as it must.

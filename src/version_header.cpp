@@ -94,7 +94,13 @@ std::size_t readTokenCharacters(FirstLineReading& reading, std::string_view bloc
                                 std::size_t pos) {
   std::size_t end = pos;
   while (end < block.size() && !isSeparator(block[end]) && !endsLine(block[end])) ++end;
-  if (std::string* field = keptField(reading)) field->append(block.substr(pos, end - pos));
+  if (std::string* field = keptField(reading)) {
+    if (end - pos > reading.fieldLimit - field->size()) {
+      finish(reading, ReadStatus::fieldTooLong);
+      return end;
+    }
+    field->append(block.substr(pos, end - pos));
+  }
   if (end < block.size()) reading.phase = Phase::betweenTokens;
   return end;
 }

@@ -25,6 +25,9 @@ enum class ReadStatus {
   noVersion,
   // The build number's digits do not fit a signed 32-bit integer.
   buildNumberOutOfRange,
+  // A field is longer than FirstLineReading::fieldLimit: longer than a
+  // string of this system can hold (on 32-bit systems, 1 GiB).
+  fieldTooLong,
 };
 
 // How far the reading of a first line has come. The header arrives in
@@ -33,6 +36,10 @@ enum class ReadStatus {
 struct FirstLineReading {
   enum class Phase { betweenTokens, inToken, finished };
   enum class NumberPhase { leadingSpace, digits };
+  // The most bytes that a kept field may hold. Checked before the field
+  // grows, so that a field that a string cannot hold ends the reading with
+  // ReadStatus::fieldTooLong rather than an exception.
+  std::size_t fieldLimit = std::string().max_size();
   Phase phase = Phase::betweenTokens;
   std::size_t tokens = 0;  // tokens begun so far
   NumberPhase numberPhase = NumberPhase::leadingSpace;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform.h"
 
@@ -11,18 +10,26 @@ namespace {
 // Older kernels and other systems may start a program with an empty argument
 // list, not even its name: argc is 0 and argv[0] the null pointer. Linux
 // turns that into one empty name, so it is shown here, on the call itself.
-TEST(CommandLineArguments, AnEmptyListHasNoArguments) {
+TEST(TakeFirstArgument, AnEmptyListHasNone) {
   char* argv[] = {nullptr};
-  EXPECT_EQ(commandLineArguments(0, argv), std::vector<std::string>{});
+  std::string storage;
+  const char* argument = "not taken";
+  takeFirstArgument(0, argv, storage, argument);
+  EXPECT_EQ(argument, nullptr);
 }
 
-TEST(CommandLineArguments, AreThoseAfterTheProgramsName) {
+// The argument is argv's own, not a copy, and the ones after it do not count.
+TEST(TakeFirstArgument, IsTheOneAfterTheProgramsName) {
   std::string program = "Quorbel";
   std::string header = "version.h";
   std::string more = "-h";
   char* argv[] = {program.data(), header.data(), more.data(), nullptr};
-  EXPECT_EQ(commandLineArguments(1, argv), std::vector<std::string>{});
-  EXPECT_EQ(commandLineArguments(3, argv), (std::vector<std::string>{"version.h", "-h"}));
+  std::string storage;
+  const char* argument = "not taken";
+  takeFirstArgument(1, argv, storage, argument);
+  EXPECT_EQ(argument, nullptr);
+  takeFirstArgument(3, argv, storage, argument);
+  EXPECT_EQ(argument, header.data());
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ Entry symlink(std::string path, std::string target) {
 Entry hardLink(std::string path, std::string target) {
   return {Entry::kHardLink, std::move(path), std::move(target), fs::perms::unknown};
 }
-Entry fifo(std::string path) { return {Entry::kFifo, std::move(path), "", fs::perms::unknown}; }
+Entry fifo(std::string path, fs::perms perms = fs::perms::unknown) {
+  return {Entry::kFifo, std::move(path), "", perms};
+}
 
 // What the working directory holds: each path, relative to it, with a
 // file's bytes, "<directory>" or "<symlink to TARGET>".
@@ -251,6 +253,9 @@ const std::string kAtTheTop = "#define FILEVER 1,1,1,2147483647\n";
 // one that it is written and copied in (256 KiB).
 const std::string kLongField(5000, 'f');
 const std::string kHugeField(std::size_t{300} << 10, 'g');
+// A first line of 4098 bytes whose build number's leading zeros run across
+// the end of the first block that the header is read in (4 KiB).
+const std::string kZerosAcrossABlock = "#define FILEVER 1,4,0," + std::string(4076, '0') + "1\n";
 // A first line of about 500 bytes, so a new header of about 2 KiB.
 const std::string kGrowing = "#define FILEVER 1,2," + std::string(450, 'v') + ",4\n";
 
@@ -421,6 +426,8 @@ const std::vector<EndToEndCase> kCases = {
      outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,-9999999999\n")},
     {"BuildNumberAtTheTop", {"version.h"}, {file("version.h", "#define FILEVER 1,1,1,2147483647\n")},
      outOfRange("version.h"), 252, leftAsIs("version.h", "#define FILEVER 1,1,1,2147483647\n")},
+    {"LeadingZerosAcrossTheReadBlock", {"version.h"}, {file("version.h", kZerosAcrossABlock)}, "",
+     0, updated("version.h", "1,4,0,2")},
     {"BuildNumberJustBelowTheTop", {"version.h"},
      {file("version.h", "#define FILEVER 1,1,1,2147483646\n")}, "", 0,
      updated("version.h", "1,1,1,2147483647")},
@@ -461,6 +468,12 @@ const std::vector<EndToEndCase> kCases = {
     // for a writer. (One with a writer, a pipe and a terminal: see below.)
     {"HeaderIsAFifoWithoutAWriter", {"version.h"}, {fifo("version.h")}, openFailure("version.h"),
      254, leftAsIs("version.h", "<fifo>"), EndToEndCase::kPosixStreams},
+    // Run by a user who may only read it, the FIFO is opened read-only,
+    // which is what would wait for a writer (a FIFO opened read-write never
+    // waits, as root may always open it).
+    {"ReadOnlyFifoForAnotherUser", {"version.h"}, {fifo("version.h", kReadOnly)},
+     openFailure("version.h"), 254, leftAsIs("version.h", "<fifo>"),
+     EndToEndCase::kPosixPermissions},
 
     // A standard stream that the run starts without: the run puts /dev/null
     // in its place, so that no file it opens takes its number and gets a
@@ -761,7 +774,9 @@ const char* whyNotHere(EndToEndCase::Needs needs) {
 // A run must not wait for a lock that another process holds on a file that
 // no run needs to lock, nor for a FIFO's writer: those end within seconds.
 std::chrono::milliseconds deadlineFor(const EndToEndCase& c) {
-  const bool endsAtOnce = !c.heldLocks.empty() || c.needs == EndToEndCase::kPosixStreams;
+  const bool hasFifo = std::any_of(c.before.begin(), c.before.end(),
+                                   [](const Entry& entry) { return entry.kind == Entry::kFifo; });
+  const bool endsAtOnce = !c.heldLocks.empty() || hasFifo;
   return endsAtOnce ? std::chrono::seconds(10) : kRunDeadline;
 }
 
@@ -851,6 +866,25 @@ TEST_F(WorkingDirectory, AStreamIsRefusedAtOnceAndHoldsUpNoOtherRun) {
   for (const int descriptor : {fifoWriter, pipeReader, pipeWriter, terminalController}) {
     closeDescriptor(descriptor);
   }
+}
+
+// A header that this machine also serves over Samba or NFS has a lease on
+// it, which a file server holds on the files it serves: the run waits, as
+// any open does, for the holder to let go, and updates the header.
+TEST_F(WorkingDirectory, ALeasedHeaderIsUpdatedOnceItsHolderLetsGo) {
+  if (kWithoutLeases != nullptr) GTEST_SKIP() << kWithoutLeases;
+  arrange({file("version.h", kV12)});
+  HeldLease lease = holdReadLease(workingDirectory_ / "version.h");
+  const ToolRun result =
+      runTool(toolCommand({"version.h"}), workingDirectory_, {}, std::chrono::seconds(10));
+  const bool broken = leaseWasBroken();
+  releaseLease(lease);
+  EXPECT_TRUE(broken) << "the run did not meet the lease";
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(snapshot(workingDirectory_), updated("version.h", "1,1,1,3"));
 }
 
 // A message written to a pipe whose reader has gone is lost, and the run

@@ -152,6 +152,20 @@ struct HeldLock {
 HeldLock holdToolLock(const std::filesystem::path& path);
 void releaseToolLock(HeldLock& lock);
 
+// A read lease on a file, held as a file server holds one on the files it
+// serves (Samba's oplocks, an NFS server's delegations): the system asks the
+// holder, by SIGIO, to let go when another process opens the file for
+// writing, and this holder does so at once. One at a time (POSIX only).
+struct HeldLease {
+  int descriptor = -1;
+};
+// Why the tests cannot hold a lease here, or nullptr where they can.
+extern const char* const kWithoutLeases;
+HeldLease holdReadLease(const std::filesystem::path& path);
+// Whether the system has asked the lease's holder to let go since it took it.
+bool leaseWasBroken();
+void releaseLease(HeldLease& lease);
+
 // Makes the unprivileged user of unprivilegedPrefix() own the file (when
 // running as root; otherwise the file stays the current user's).
 void giveToUnprivilegedUser(const std::filesystem::path& path);

@@ -229,3 +229,44 @@ void releaseToolLock(HeldLock& lock) {
   close(static_cast<int>(lock.handle));
   lock.handle = -1;
 }
+
+namespace {
+
+// The lease that the SIGIO handler lets go of, and whether it has.
+volatile sig_atomic_t leaseDescriptor = -1;
+volatile sig_atomic_t leaseBroken = 0;
+
+void letGoOfTheLease(int /*signal*/) {
+  // Async-signal-safe, as a handler must be.
+  (void)fcntl(leaseDescriptor, F_SETLEASE, F_UNLCK);
+  leaseBroken = 1;
+}
+
+}  // namespace
+
+const char* const kWithoutLeases = nullptr;
+
+HeldLease holdReadLease(const std::filesystem::path& path) {
+  // A read lease is taken on a descriptor open for reading only.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  leaseDescriptor = fd;
+  leaseBroken = 0;
+  struct sigaction action {};
+  action.sa_handler = letGoOfTheLease;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGIO, &action, nullptr) != 0 || fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+    close(fd);
+    throw std::runtime_error("cannot hold a read lease on " + path.string());
+  }
+  return {fd};
+}
+
+bool leaseWasBroken() { return leaseBroken != 0; }
+
+void releaseLease(HeldLease& lease) {
+  (void)fcntl(lease.descriptor, F_SETLEASE, F_UNLCK);
+  close(lease.descriptor);
+  leaseDescriptor = -1;
+  lease.descriptor = -1;
+}

@@ -222,3 +222,8 @@ void releaseToolLock(HeldLock& lock) {
   CloseHandle(file);
   lock.handle = -1;
 }
+
+const char* const kWithoutLeases = "Windows has no leases that a test can hold (F_SETLEASE)";
+HeldLease holdReadLease(const std::filesystem::path& /*path*/) { return {}; }
+bool leaseWasBroken() { return false; }
+void releaseLease(HeldLease& /*lease*/) {}

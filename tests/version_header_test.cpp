@@ -50,6 +50,13 @@ const std::vector<FirstLineCase> kFirstLines = {
     {"byte-order mark belongs to token 1", "\xEF\xBB\xBF#define FILEVER 1,2,3,4", "1", "2", "3", 4},
     {"NUL ends the line", "#define FILEVER 1,2,3,4\0,5"s, "1", "2", "3", 4},
     {"NUL ends the build number", "#define FILEVER 1,2,3,4\0005"s, "1", "2", "3", 4},
+    // After a zero or a sign, what is not a digit ends the number, as atoi
+    // reads it: a second sign, white space, a slash.
+    {"a sign after a zero", "#define FILEVER 1,2,3,0-5", "1", "2", "3", 0},
+    {"a plus after a zero", "#define FILEVER 1,2,3,0+5", "1", "2", "3", 0},
+    {"a tab after a zero", "#define FILEVER 1,2,3,0\t5", "1", "2", "3", 0},
+    {"a slash after a zero", "#define FILEVER 1,2,3,0/5", "1", "2", "3", 0},
+    {"a slash after a sign", "#define FILEVER 1,2,3,-/5", "1", "2", "3", 0},
 };
 
 // Reads `header` as the tool does, handed over in blocks of `blockSize`
@@ -114,6 +121,49 @@ TEST(ReadVersionFields, FindsNoVersionInFewerThanSixTokens) {
     SCOPED_TRACE(what);
     VersionFields fields;
     EXPECT_EQ(readVersionFields(line, fields), ReadStatus::noVersion);
+  }
+}
+
+// The reading looks at no byte past the block it is given. Each block here
+// is a view into the whole line, so that a byte past it is the next one of
+// the line, a digit where the build number's leading zeros run to the end
+// of the block: read, it would change the number.
+TEST(ReadFirstLineBlock, LooksNoFurtherThanItsBlock) {
+  const std::string line = "#define FILEVER 1,4,0," + std::string(4076, '0') + "1\n";
+  for (const std::size_t blockSize : {std::size_t{4096}, std::size_t{4097}, std::size_t{4098}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+    FirstLineReading reading;
+    for (std::size_t pos = 0; pos < line.size(); pos += blockSize) {
+      if (readFirstLineBlock(reading, std::string_view(line).substr(pos, blockSize))) break;
+    }
+    VersionFields fields;
+    ASSERT_EQ(versionFieldsRead(reading, fields), ReadStatus::versionFound);
+    EXPECT_EQ(fields.buildNumber, 1);
+  }
+}
+
+// A field longer than a string of the system can hold (on 32-bit systems,
+// 1 GiB) ends the reading before the field grows past it: shown with a
+// limit reached on purpose, in each of the three fields, whole and in
+// blocks of one byte.
+TEST(ReadFirstLineBlock, AFieldLongerThanTheLimitEndsTheReading) {
+  const std::vector<std::string> lines = {
+      "#define FILEVER 123456789,2,3,4", "#define FILEVER 1,123456789,3,4",
+      "#define FILEVER 1,2,123456789,4"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    for (const std::size_t blockSize : {std::size_t{1}, line.size()}) {
+      for (const std::size_t limit : {std::size_t{8}, std::size_t{9}}) {
+        FirstLineReading reading;
+        reading.fieldLimit = limit;
+        for (std::size_t pos = 0; pos < line.size(); pos += blockSize) {
+          if (readFirstLineBlock(reading, std::string_view(line).substr(pos, blockSize))) break;
+        }
+        VersionFields fields;
+        EXPECT_EQ(versionFieldsRead(reading, fields),
+                  limit == 8 ? ReadStatus::fieldTooLong : ReadStatus::versionFound);
+      }
+    }
   }
 }
 
