@@ -9,10 +9,14 @@
 # The calls of an undisturbed run must be the ones its shape's table lists,
 # so that a fault site that comes or goes cannot pass unseen.
 #
-# Usage: fault_injection.sh <path to Quorbel>
+# Usage: fault_injection.sh <path to Quorbel> [case...]
+#        fault_injection.sh --list
 set -uo pipefail
 
-quorbel=$(realpath "$1")
+quorbel_argument=$1
+shift
+quorbel=""
+[[ $quorbel_argument != --list ]] && quorbel=$(realpath "$quorbel_argument")
 syscalls=(openat newfstatat flock read pread64 pwrite64 ftruncate close)
 traced=$(IFS=,; echo "${syscalls[*]}")
 work=$(mktemp -d)
@@ -36,8 +40,13 @@ comments=${comments%x}
 # three are shorter than, as long as and longer than the new header (the
 # last over 4 KiB); then first lines that need a second and a third read, a
 # build number whose digits a block boundary splits, and fields that make
-# both headers longer than a block.
-shapes=(short same longer first_line_4097 first_line_8193 number_across_a_block long_fields)
+# both headers longer than a 4 KiB block; a new first line just within the
+# first page, which must go out in one write; a field longer than a copy
+# block (256 KiB), which goes to tmpfile.txt in writes of its own, and whose
+# old header the copy keeps in two blocks; and old and new headers over two
+# copy blocks each.
+shapes=(short same longer first_line_4097 first_line_8193 number_across_a_block long_fields
+  near_a_page field_over_a_block both_over_two_blocks)
 declare -A old_header version
 version[short]=1,4,0,41
 old_header[short]=$'#define FILEVER        1,4,0,41\n'
@@ -55,7 +64,22 @@ version[number_across_a_block]=1,4,0,12345
 old_header[number_across_a_block]="#define$(repeat x 4071) FILEVER 1,4,0,12345"$'\n'"#define PRODUCTVER 1,4,0,12345"$'\n'
 version[long_fields]=1,4,$long_field,41
 old_header[long_fields]=$(header_of "1,4,$long_field,41"; echo x)
-for shape in same longer long_fields; do old_header[$shape]=${old_header[$shape]%x}; done
+# "#define FILEVER        1,4,", the field, ",42" and the line end: 4094 bytes.
+version[near_a_page]=1,4,$(repeat p 4063),41
+old_header[near_a_page]="#define FILEVER 1,4,$(repeat p 4063),41"$'\n'
+version[field_over_a_block]=1,4,$(repeat g 307200),41
+old_header[field_over_a_block]="#define FILEVER 1,4,$(repeat g 307200),41"$'\n'
+version[both_over_two_blocks]=1,4,$(repeat h 204800),41
+old_header[both_over_two_blocks]=$(header_of "${version[both_over_two_blocks]}"; echo x)
+for shape in same longer long_fields both_over_two_blocks; do
+  old_header[$shape]=${old_header[$shape]%x}
+done
+
+times() {  # count, text: the text that many times, joined by "|"
+  local joined=$2 i
+  for ((i = 1; i < $1; i++)); do joined+="|$2"; done
+  echo "$joined"
+}
 
 # The calls of an undisturbed run from the header's open on, by the file
 # they are on (H the header, T tmpfile.txt); "lock" for either, since the
@@ -74,6 +98,11 @@ expected_calls[first_line_4097]="$common_start|read H|read H|$lines_written|read
 expected_calls[first_line_8193]="$common_start|read H|read H|read H|$lines_written|read H|$copy_end"
 expected_calls[number_across_a_block]="$common_start|read H|read H|$lines_written|read H|$copy_end"
 expected_calls[long_fields]="$common_start|read H|read H|$lines_written|read H|$copy_end"
+expected_calls[near_a_page]="$common_start|read H|$lines_written|read H|read H|$copy_end"
+# A piece longer than a block goes to tmpfile.txt on its own, between the
+# rest of its line before and after it: three writes a line.
+expected_calls[field_over_a_block]="$common_start|$(times 76 'read H')|$(times 13 'write T')|cut T|read H|read H|read H|$(times 5 'read T|write H')|close T|cut H|close H"
+expected_calls[both_over_two_blocks]="$common_start|$(times 51 'read H')|$lines_written|$(times 4 'read H')|$(times 4 'read T|write H')|close T|cut H|close H"
 
 open_failure=$'Ooops! Something went wrong!\nEither failed to open version.h or failed to create tmpfile.txt\n'
 no_version=$'No version found in the first line of version.h\n'
@@ -97,7 +126,7 @@ fail() {
 run_traced() {  # shape, strace arguments...
   local shape=$1
   shift
-  rm -rf "$work/run" && mkdir "$work/run" && printf '%s' "${old_header[$shape]}" > "$work/run/version.h"
+  rm -rf "$work/run" && mkdir "$work/run" && cp "$work/old.h" "$work/run/version.h"
   # The braces keep the shell's own report of a killed run out of the output.
   # A run that hangs ends after 20 s, with timeout's status, 124.
   { (cd "$work/run" && exec timeout -s KILL 20 strace -qq -o "$work/trace.out" -e trace="$traced" \
@@ -176,27 +205,70 @@ expected_failure() {  # call, whether the header's open has been seen
   esac
 }
 
+# Whether the header that a killed run left is one that the copy can leave:
+# the old one, or the new bytes up to the end of a copy block and the old
+# ones after it, which is the new header whole where it fits in one block,
+# the old one's tail beyond it still there until the cut. (The system stops
+# a killed writer between pages, and a page of the new header is new whole;
+# a kill by strace comes between calls, whole writes.)
+killed_header_is_sound() {  # old, new, left: files
+  local old=$1 new=$2 left=$3 same block=262144 new_length
+  cmp -s "$left" "$old" && return 0
+  new_length=$(stat -c %s "$new")
+  # How many bytes of `left` are the new header's.
+  same=$(cmp "$left" "$new" 2>&1 | sed -n -e 's/.* differ: byte \([0-9]*\),.*/\1/p' \
+    -e 's/.*EOF on .* after byte \([0-9]*\).*/\1/p')
+  if [[ -z $same ]]; then
+    return 0  # the new header exactly
+  fi
+  if [[ $(cmp "$left" "$new" 2>&1) == *"EOF on $new"* ]]; then
+    # The new header whole, and after it what the old one had there.
+    cmp -s <(tail -c +$((new_length + 1)) "$left") <(tail -c +$((new_length + 1)) "$old")
+    return
+  fi
+  [[ $(cmp "$left" "$new" 2>&1) == *" differ: "* ]] && same=$((same - 1))
+  local written=$((same / block * block))
+  cmp -s <(tail -c +$((written + 1)) "$left") <(tail -c +$((written + 1)) "$old")
+}
+
+# What must follow when `call`, a pread64 of the undisturbed trace, finds
+# the end of its file early. Of tmpfile.txt, while the copy reads it back: the
+# copy fails and the header is put back. Of the header, while the copy keeps
+# the bytes it will go over: the old header only looks shorter, and the copy
+# goes on.
+expected_short_read() {  # call
+  local fd
+  fd=$(sed -n 's/^pread64(\([0-9]*\),.*/\1/p' <<<"$1")
+  if [[ $fd == "$temporary_fd" ]]; then
+    echo "253|$copy_failure|old|new"
+  else
+    echo "0||new|new"
+  fi
+}
+
+# Whether the file holds what `want` names: "old" or "new" (the shape's
+# headers, in $work/old.h and $work/new.h), "empty", or "absent".
+holds() {  # file, want
+  case $2 in
+    absent) [[ ! -e $1 ]] ;;
+    empty) [[ -f $1 && ! -s $1 ]] ;;
+    *) [[ -f $1 ]] && cmp -s "$1" "$work/$2.h" ;;
+  esac
+}
+
 check_run() {  # what was injected, expected, status, shape
-  local what=$1 expected=$2 status=$3 shape=$4 out err actual temporary=absent
-  local old=${old_header[$shape]} new
-  new=$(header_of "$(bumped "${version[$shape]}")"; echo x)
-  new=${new%x}
+  local what=$1 expected=$2 status=$3 out err
+  local header=$work/run/version.h temporary=$work/run/tmpfile.txt
   out=$(cat "$work/stdout"; echo x)
   out=${out%x}
   err=$(cat "$work/stderr")
-  actual=$(cat "$work/run/version.h"; echo x)
-  actual=${actual%x}
-  if [[ -f $work/run/tmpfile.txt ]]; then
-    temporary=$(cat "$work/run/tmpfile.txt"; echo x)
-    temporary=${temporary%x}
-  fi
   faults=$((faults + 1))
   [[ -n ${VERBOSE:-} ]] && echo "$what: expected '$expected', got $status '$out' '$err'"
   check_nothing_after_the_headers_close "$what"
   if [[ $expected == kill ]]; then
     if [[ $status != 137 || -n $out || -n $err ]] ||
-       [[ $actual != "$old" && $actual != "$new"* ]]; then
-      fail "after $what: status $status, header now '${actual:0:200}'"
+       ! killed_header_is_sound "$work/old.h" "$work/new.h" "$header"; then
+      fail "after $what: status $status, header now '$(head -c 200 "$header")'"
     fi
     # The killed run's locks ended with it: the next run goes on at once.
     (cd "$work/run" && timeout 10 "$quorbel" version.h >/dev/null 2>&1)
@@ -206,26 +278,27 @@ check_run() {  # what was injected, expected, status, shape
   if [[ $expected == loader ]]; then
     # The loader either finds another way and the run succeeds, or says why
     # it cannot start the tool.
-    if ! [[ $status == 0 && -z $out && -z $err && $actual == "$new" ]] &&
-       ! [[ $status == 127 && -n $err && $actual == "$old" ]]; then
-      fail "after $what: the loader's failure gave status $status, '$err'"
+    if ! [[ $status == 0 && -z $out && -z $err ]] || ! holds "$header" new; then
+      if ! [[ $status == 127 && -n $err ]] || ! holds "$header" old; then
+        fail "after $what: the loader's failure gave status $status, '$err'"
+      fi
     fi
     return
   fi
   IFS='|' read -r want_status want_out want_header want_temporary <<<"${expected//$'\n'/\\n}"
   want_out=${want_out//\\n/$'\n'}
-  [[ $want_header == new ]] && want_header=$new || want_header=$old
-  case $want_temporary in
-    new) want_temporary=$new ;;
-    empty) want_temporary= ;;
-  esac
-  if [[ $status != "$want_status" || $out != "$want_out" || -n $err || $actual != "$want_header" ||
-        $temporary != "$want_temporary" ]]; then
-    fail "after $what: status $status (want $want_status), output '$out' (want '$want_out'), errors '$err', header '${actual:0:200}', tmpfile.txt '${temporary:0:200}'"
+  if [[ $status != "$want_status" || $out != "$want_out" || -n $err ]] ||
+     ! holds "$header" "$want_header" || ! holds "$temporary" "$want_temporary"; then
+    fail "after $what: status $status (want $want_status), output '$out' (want '$want_out'), errors '$err', header '$(head -c 200 "$header")' (want $want_header), tmpfile.txt '$(head -c 200 "$temporary" 2>/dev/null)' (want $want_temporary)"
   fi
 }
 
-for shape in "${shapes[@]}"; do
+# Injects every fault at every call of a run on the shape's header.
+inject_faults() {  # shape
+  local shape=$1
+  printf '%s' "${old_header[$shape]}" > "$work/old.h"
+  new_version=$(bumped "${version[$shape]}")
+  header_of "$new_version" > "$work/new.h"
   run_traced "$shape"
   status=$?
   cp "$work/trace.out" "$work/undisturbed.out"
@@ -235,6 +308,17 @@ for shape in "${shapes[@]}"; do
     fail "$shape: the calls of an undisturbed run changed:"
     diff <(tr '|' '\n' <<<"${expected_calls[$shape]}") <(tr '|' '\n' <<<"$calls") | sed 's/^/  /'
   fi
+  # A new first line within the first page goes to the header in one write,
+  # so that a killed run leaves it whole or not at all.
+  first_line="#define FILEVER        $new_version"
+  if ((${#first_line} + 1 <= 4096)); then
+    descriptors_of_trace
+    first_write=$(sed -n "s/^pwrite64($header_fd, .*, 0) = \([0-9]*\)$/\1/p" "$work/trace.out" | head -1)
+    if ((${first_write:-0} < ${#first_line} + 1)); then
+      fail "$shape: the first write to the header took ${first_write:-no} bytes of a first line of $((${#first_line} + 1))"
+    fi
+  fi
+  reads=$(grep -c '^read(' "$work/undisturbed.out")
 
   # A file system whose locks fail on every call: the run goes on unlocked.
   for error in ENOLCK EOPNOTSUPP; do
@@ -250,10 +334,20 @@ for shape in "${shapes[@]}"; do
     seen[$syscall]=$n
     # Calls before the header's open are the loader's.
     [[ $call == openat*'"version.h"'* ]] && seen_header=yes
-    for fault in signal=SIGKILL error=ENOSPC error=EIO; do
+    # Each read of a first line that takes dozens fails alike: the first two
+    # and the last are faulted.
+    if [[ $syscall == read && $reads -gt 4 && $n -gt 2 && $n -lt $reads ]]; then
+      continue
+    fi
+    faults_here=(signal=SIGKILL error=ENOSPC error=EIO)
+    # A read that finds the end of the file before the bytes it asked for.
+    [[ $syscall == pread64 ]] && faults_here+=(retval=0)
+    for fault in "${faults_here[@]}"; do
       cp "$work/undisturbed.out" "$work/trace.out" && descriptors_of_trace
       if [[ $fault == signal=SIGKILL ]]; then
         expected=kill
+      elif [[ $fault == retval=0 ]]; then
+        expected=$(expected_short_read "$call")
       else
         expected=$(expected_failure "$call" "$seen_header")
       fi
@@ -262,6 +356,77 @@ for shape in "${shapes[@]}"; do
     done
   done < "$work/undisturbed.out"
   unset seen
+}
+
+# A standard output that the run starts without is opened on /dev/null, so
+# that no file the run opens takes its number; where /dev/null cannot be
+# opened (ENFILE: the system's table of open files is full), the run ends -2
+# and touches nothing, rather than write its messages into the header. The
+# header holds no version, so that a run that went on would print one.
+standard_output_closed() {
+  rm -rf "$work/run" && mkdir "$work/run" && printf '#define FILEVER\n' > "$work/run/version.h"
+  { (cd "$work/run" && exec timeout -s KILL 20 strace -qq -o "$work/trace.out" -P /dev/null \
+      -e trace=openat -e inject=openat:error=ENFILE sh -c 'exec "$0" version.h >&-' "$quorbel") \
+      2>"$work/stderr"; } 2>/dev/null
+  status=$?
+  faults=$((faults + 1))
+  left=$(cat "$work/run/version.h")
+  if [[ $status != 254 || $left != '#define FILEVER' || -e $work/run/tmpfile.txt || -s $work/stderr ]] ||
+     ! grep -q 'ENFILE' "$work/trace.out"; then
+    fail "with standard output closed and /dev/null not to be opened: status $status (want 254), header now '$left'"
+  fi
+}
+
+# A header on a file system that fills up during the copy: a write over the
+# header goes in part and the next one fails (ENOSPC), on a tmpfs of 64 KiB
+# in a mount namespace of this script's own. The header, a first line of
+# about 3.9 KB that grows to a new header of about 15.7 KB, is put back as
+# it was: -3, and the new header waits in tmpfile.txt, on another file system.
+file_system_full() {
+  grows_from=$'#define FILEVER        1,4,'"$(repeat q 3900)"$',41\n'
+  grows_to=$(header_of "1,4,$(repeat q 3900),42"; echo x)
+  grows_to=${grows_to%x}
+  if unshare -m true 2>/dev/null; then
+    rm -rf "$work/run" "$work/small" && mkdir "$work/run" "$work/small"
+    printf '%s' "$grows_from" > "$work/grows_from.h"
+    unshare -m sh -c '
+      mount -t tmpfs -o size=64k quorbel "$1" || exit 99
+      cp "$2" "$1/version.h"
+      # Filled to all but two of its pages: the new header needs three more.
+      i=0
+      while head -c 4096 /dev/zero > "$1/filler$i" 2>/dev/null; do i=$((i + 1)); done
+      rm "$1/filler$i" "$1/filler$((i - 1))" "$1/filler$((i - 2))"
+      cd "$3" && "$4" "$1/version.h" > "$5/stdout" 2> "$5/stderr"
+      echo $? > "$5/status"
+      cp "$1/version.h" "$5/left.h"
+    ' sh "$work/small" "$work/grows_from.h" "$work/run" "$quorbel" "$work"
+    faults=$((faults + 1))
+    status=$(cat "$work/status" 2>/dev/null)
+    printf '%s' "$grows_to" > "$work/grows_to.h"
+    out=$(cat "$work/stdout" 2>/dev/null)
+    if [[ $status != 253 || $out != "Something went wrong when copying tmpfile.txt to $work/small/version.h" ||
+          -s $work/stderr ]] || ! cmp -s "$work/left.h" "$work/grows_from.h" ||
+       ! cmp -s "$work/run/tmpfile.txt" "$work/grows_to.h"; then
+      fail "on a file system that fills up during the copy: status $status (want 253), output '$out', header now '$(head -c 200 "$work/left.h" | tr -d '\0')'"
+    fi
+  else
+    echo "NOTE: no mount namespace here (unshare -m needs root): the full file system is left out"
+  fi
+}
+
+# The cases: each shape, and the two runs above. Named on the command line,
+# only those run; --list prints their names, one a line.
+cases=("${shapes[@]}" standard_output_closed file_system_full)
+if [[ $quorbel_argument == --list ]]; then
+  printf '%s\n' "${cases[@]}"
+  exit 0
+fi
+[[ $# -gt 0 ]] && cases=("$@")
+for case in "${cases[@]}"; do
+  case $case in
+    standard_output_closed | file_system_full) $case ;;
+    *) inject_faults "$case" ;;
+  esac
 done
 
 echo "faults injected: $faults, outcomes wrong: $wrong"
