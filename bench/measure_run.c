@@ -4,8 +4,9 @@
  *   measure_run <directory> <command> [arguments...]
  *
  * The benchmark runs every contender through this small program instead of
- * forking itself: a child's peak memory counts the memory of the process it
- * was forked from, and this one is tiny, where the benchmark holds whole
+ * forking itself, and the end-to-end tests that measure memory run the tool
+ * so: a child's peak memory counts the memory of the process it was forked
+ * from, and this one is tiny, where the benchmark and the tests hold whole
  * headers of many MiB. The command's standard output goes to /dev/null. */
 #include <fcntl.h>
 #include <stdio.h>

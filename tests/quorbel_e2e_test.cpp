@@ -104,7 +104,6 @@ struct ToolRun {
   std::string standardOutput;
   std::string standardError;
   int exitStatus = -1;  // as a POSIX shell sees it
-  long peakKiB = 0;     // 0 where the system does not tell
   bool timedOut = false;
 };
 
@@ -137,7 +136,6 @@ ToolRun collectTool(StartedRun& started, const std::optional<ChildEnd>& end) {
   ToolRun run;
   if (end) {
     run.exitStatus = end->status;
-    run.peakKiB = end->peakKiB;
   } else {
     killChild(started.child);
     run.timedOut = true;
@@ -918,18 +916,50 @@ const char* whyMemoryIsNotTheTools() {
   return whyTheToolIsNotItself();
 }
 
-// Writes a header of `before`, `size` bytes of `filler` and `after`, a block
-// at a time, so that the test itself stays small: a child's peak memory
-// counts what the process that started it had.
-void writeLargeHeader(const fs::path& path, const std::string& before, std::size_t size,
-                      char filler, const std::string& after) {
-  std::ofstream out(path, std::ios::binary);
-  out << before;
+// A run of the tool whose peak memory is its own: started by a small
+// program of its own (bench/measure_run.c), since a child counts the memory
+// of the process that started it, here many MiB. Its output is lost.
+struct MeasuredRun {
+  int exitStatus = -1;
+  long peakKiB = 0;
+};
+
+MeasuredRun runMeasured(const std::string& header, const fs::path& workingDirectory) {
+  const ToolRun run =
+      runTool({QUORBEL_MEASURE_RUN, workingDirectory.string(), kQuorbel.string(), header},
+              workingDirectory);
+  std::istringstream line(run.standardOutput);
+  long long nanoseconds = 0;
+  MeasuredRun measured;
+  line >> nanoseconds >> measured.peakKiB >> measured.exitStatus;
+  return measured;
+}
+
+// Why a run's own peak memory cannot be measured here, or nullptr.
+const char* whyPeakMemoryIsNotMeasured() {
+  if (const char* why = whyMemoryIsNotTheTools()) return why;
+  if (std::string(QUORBEL_MEASURE_RUN).empty()) return "no program here measures a run's peak memory";
+  return nullptr;
+}
+
+// Writes `size` bytes of `filler`, a block at a time, so that the test itself
+// stays small.
+void writeFiller(std::ofstream& out, std::size_t size, char filler) {
   const std::string block(std::size_t{1} << 20, filler);
   for (std::size_t left = size; left > 0; left -= std::min(left, block.size())) {
     out.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
   }
+}
+
+// Writes a header of `before`, `size` bytes of `filler`, `after`, and then
+// `tailSize` bytes of '/', a block at a time.
+void writeLargeHeader(const fs::path& path, const std::string& before, std::size_t size,
+                      char filler, const std::string& after, std::size_t tailSize = 0) {
+  std::ofstream out(path, std::ios::binary);
+  out << before;
+  writeFiller(out, size, filler);
   out << after;
+  writeFiller(out, tailSize, '/');
   ASSERT_TRUE(out.good());
 }
 
@@ -938,19 +968,18 @@ void writeLargeHeader(const fs::path& path, const std::string& before, std::size
 // the smaller of the old and the new header. The new header itself goes
 // through tmpfile.txt a block at a time and is never held whole.
 TEST_F(WorkingDirectory, PeakMemoryFollowsTheFieldsAndTheBytesAFailedCopyPutsBack) {
-  if (const char* why = whyMemoryIsNotTheTools()) GTEST_SKIP() << why;
+  if (const char* why = whyPeakMemoryIsNotMeasured()) GTEST_SKIP() << why;
   arrange({directory("small"), file("small/version.h", kV12)});
-  const ToolRun small = runTool(toolCommand({"version.h"}), workingDirectory_ / "small");
+  const MeasuredRun small = runMeasured("version.h", workingDirectory_ / "small");
   ASSERT_EQ(small.exitStatus, 0);
-  if (small.peakKiB == 0) GTEST_SKIP() << "this system does not tell a child's peak memory";
 
   // A third field of 16 MiB: the new header is four times as long.
   constexpr std::size_t kField = std::size_t{16} << 20;
   const std::string before = "#define FILEVER 1,2,";
   const std::string after = ",4\n";
   writeLargeHeader(workingDirectory_ / "version.h", before, kField, 'x', after);
-  const ToolRun large = runTool(toolCommand({"version.h"}), workingDirectory_);
-  ASSERT_EQ(large.exitStatus, 0) << large.standardOutput;
+  const MeasuredRun large = runMeasured("version.h", workingDirectory_);
+  ASSERT_EQ(large.exitStatus, 0);
   // Four lines of "1,2,<field>,5": with their prefixes, suffixes and line
   // ends, 128 bytes besides the fields; and the empty line.
   EXPECT_EQ(fs::file_size(workingDirectory_ / "version.h"), 4 * kField + 128 + 1);
@@ -962,47 +991,127 @@ TEST_F(WorkingDirectory, PeakMemoryFollowsTheFieldsAndTheBytesAFailedCopyPutsBac
       << "a small header's run peaks at " << small.peakKiB << " KiB";
 }
 
-// Memory that runs out ends the run with its own status, -4 and the message
-// of the step it was in, the header whole and nothing on standard error; or
-// the run has enough and succeeds. Limits on the address space from the
-// least that a small header's run needs upwards, until a first line with a
-// long field fits, so that every step's allocation is met by a failure.
-TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithItsOwnStatus) {
+// Memory that runs out ends the run with its own status, -4, and the message
+// of the step it was in, and leaves tmpfile.txt as that step's failures do:
+// empty after a failure to read or to write the new header, holding the new
+// header after one of the copy. The header stays whole, and standard error
+// empty. Limits on the address space from the least that a small header's
+// run needs upwards, until the run goes through, for headers that reach each
+// step: a field of 200 KiB, and one of 64 KiB with 1.2 MiB after the first
+// line, which the copy keeps in part; tmpfile.txt holds an earlier header to
+// start with. The path is never copied: a long one is named whole in the
+// open failure (its length passes what the system opens), at every limit.
+TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithTheStatusOfItsStep) {
   if (const char* why = whyMemoryIsNotTheTools()) GTEST_SKIP() << why;
   if (kWithoutPosixStreams != nullptr) GTEST_SKIP() << "prlimit(1) is a Linux command";
-  const std::string old = "#define FILEVER 1,2," + std::string(200 << 10, 'f') + ",4\n";
-  const std::string bumped = header("1,2," + std::string(200 << 10, 'f') + ",5");
-  const std::vector<std::string> messages = {noVersion("version.h"), kWriteFailure,
-                                             copyFailure("version.h")};
-  const auto runUnder = [&](long limitKiB, const std::string& content) {
-    writeFile(workingDirectory_ / "version.h", content);
-    return runTool(
-        {"prlimit", "--as=" + std::to_string(limitKiB << 10), "--", kQuorbel.string(), "version.h"},
-        workingDirectory_);
+  const auto runUnder = [&](long limitKiB, const std::string& path) {
+    return runTool({"prlimit", "--as=" + std::to_string(limitKiB << 10), "--", kQuorbel.string(),
+                    path},
+                   workingDirectory_);
   };
-  long limitKiB = 512;
-  while (runUnder(limitKiB, kV12).exitStatus != 0) {
-    limitKiB += 128;
-    ASSERT_LT(limitKiB, 1 << 20) << "no limit up to 1 GiB lets a small header's run through";
+  long startKiB = 512;
+  writeFile(workingDirectory_ / "version.h", kV12);
+  while (runUnder(startKiB, "version.h").exitStatus != 0) {
+    startKiB += 128;
+    ASSERT_LT(startKiB, 1 << 20) << "no limit up to 1 GiB lets a small header's run through";
   }
-  int failures = 0;
-  for (;; limitKiB += 64) {
-    SCOPED_TRACE("address space of " + std::to_string(limitKiB) + " KiB");
-    const ToolRun result = runUnder(limitKiB, old);
-    const std::string headerAfter = readWholeFile(workingDirectory_ / "version.h");
-    EXPECT_EQ(result.standardError, "");
-    if (result.exitStatus == 0) {
-      EXPECT_EQ(headerAfter, bumped);
-      break;
+
+  const std::string field200(200 << 10, 'f');
+  const std::string field64(64 << 10, 'f');
+  std::string tail;
+  while (tail.size() < (std::size_t{12} << 20) / 10) tail += "// a line that the copy goes over\n";
+  struct Shape {
+    const char* what;
+    std::string old;
+    std::string bumped;
+  };
+  const std::vector<Shape> shapes = {
+      {"a field of 200 KiB", "#define FILEVER 1,2," + field200 + ",4\n",
+       header("1,2," + field200 + ",5")},
+      {"a field of 64 KiB and 1.2 MiB after it", "#define FILEVER 1,2," + field64 + ",4\n" + tail,
+       header("1,2," + field64 + ",5")},
+  };
+  std::map<std::string, int> failures;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    for (long limitKiB = startKiB;; limitKiB += 64) {
+      SCOPED_TRACE("address space of " + std::to_string(limitKiB) + " KiB");
+      ASSERT_LT(limitKiB, 1 << 20);
+      writeFile(workingDirectory_ / "version.h", shape.old);
+      writeFile(workingDirectory_ / "tmpfile.txt", kFullV12);
+      const ToolRun result = runUnder(limitKiB, "version.h");
+      const std::string headerAfter = readWholeFile(workingDirectory_ / "version.h");
+      const std::string temporaryAfter = readWholeFile(workingDirectory_ / "tmpfile.txt");
+      EXPECT_EQ(result.standardError, "");
+      if (result.exitStatus == 0) {
+        EXPECT_EQ(headerAfter, shape.bumped);
+        EXPECT_EQ(temporaryAfter, shape.bumped);
+        break;
+      }
+      EXPECT_EQ(result.exitStatus, 252);
+      EXPECT_EQ(headerAfter, shape.old);
+      ++failures[result.standardOutput];
+      if (result.standardOutput == noVersion("version.h") ||
+          result.standardOutput == kWriteFailure) {
+        EXPECT_EQ(temporaryAfter, "");
+      } else if (result.standardOutput == copyFailure("version.h")) {
+        EXPECT_EQ(temporaryAfter, shape.bumped);
+      } else {
+        ADD_FAILURE() << "the message of no step: '" << result.standardOutput << "'";
+      }
     }
-    ++failures;
-    EXPECT_EQ(result.exitStatus, 252);
-    EXPECT_NE(std::find(messages.begin(), messages.end(), result.standardOutput), messages.end())
-        << result.standardOutput;
-    EXPECT_EQ(headerAfter, old);
-    ASSERT_LT(limitKiB, 1 << 20);
   }
-  EXPECT_GT(failures, 0) << "the smallest limit already let the long field through";
+  for (const std::string& message :
+       {noVersion("version.h"), kWriteFailure, copyFailure("version.h")}) {
+    EXPECT_GT(failures[message], 0) << "no limit met the step that ends with: " << message;
+  }
+
+  // The argument takes room of its own, so that below some limit above the
+  // small header's the program cannot start at all (the C library's start
+  // fails, or the stack cannot grow): from the first limit at which it
+  // starts, each run names the whole path.
+  const std::string longPath = std::string(120 << 10, 'p') + ".h";
+  bool started = false;
+  for (long limitKiB = startKiB; limitKiB < startKiB + 2048; limitKiB += 64) {
+    SCOPED_TRACE("a path of 120 KiB, address space of " + std::to_string(limitKiB) + " KiB");
+    writeFile(workingDirectory_ / "tmpfile.txt", kFullV12);
+    const ToolRun result = runUnder(limitKiB, longPath);
+    if (!started && result.standardOutput.empty() && result.exitStatus != 254) continue;
+    started = true;
+    EXPECT_EQ(result.exitStatus, 254);
+    EXPECT_EQ(result.standardOutput, openFailure(longPath));
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(readWholeFile(workingDirectory_ / "tmpfile.txt"), "");
+  }
+  EXPECT_TRUE(started) << "no limit let a run with a path of 120 KiB start";
+}
+
+// While the copy runs, memory holds the old bytes that a failed copy would
+// put back, and no longer the fields, whose memory is given back once they
+// are in tmpfile.txt: a run peaks at about the smaller of the two headers,
+// with a long field in each of the three kept fields in turn and an old
+// header ten times longer than its first line.
+TEST_F(WorkingDirectory, TheFieldsAreGivenBackBeforeTheCopy) {
+  if (const char* why = whyPeakMemoryIsNotMeasured()) GTEST_SKIP() << why;
+  arrange({directory("small"), file("small/version.h", kV12)});
+  const MeasuredRun small = runMeasured("version.h", workingDirectory_ / "small");
+  ASSERT_EQ(small.exitStatus, 0);
+
+  constexpr std::size_t kField = std::size_t{4} << 20;
+  constexpr std::size_t kTail = std::size_t{40} << 20;
+  const std::vector<std::pair<std::string, std::string>> layouts = {
+      {"#define FILEVER ", ",2,3,4\n"}, {"#define FILEVER 1,", ",3,4\n"}, {"#define FILEVER 1,2,", ",4\n"}};
+  for (const auto& [before, after] : layouts) {
+    SCOPED_TRACE(before + "<4 MiB>" + after);
+    writeLargeHeader(workingDirectory_ / "version.h", before, kField, 'x', after, kTail);
+    const MeasuredRun large = runMeasured("version.h", workingDirectory_);
+    ASSERT_EQ(large.exitStatus, 0);
+    // The new header is the smaller one: four lines that each hold the field.
+    const long newHeaderKiB = static_cast<long>(fs::file_size(workingDirectory_ / "version.h") >> 10);
+    const long marginKiB = 2048;
+    EXPECT_LE(large.peakKiB, small.peakKiB + newHeaderKiB + marginKiB)
+        << "a small header's run peaks at " << small.peakKiB << " KiB";
+  }
 }
 
 // tmpfile.txt is created as any file the user makes: rw for all, less the

@@ -27,11 +27,9 @@ struct Child {
   std::intptr_t process = -1;  // the process ID on POSIX, a handle on Windows
 };
 
-// How a child ended: its status as a POSIX shell sees it (0 to 255), and its
-// peak resident memory in KiB, 0 where the system does not tell.
+// How a child ended: its status as a POSIX shell sees it (0 to 255).
 struct ChildEnd {
   int status = -1;
-  long peakKiB = 0;
 };
 
 // Starts command[0] with the rest as its arguments, in `workingDirectory`,

@@ -3,7 +3,6 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,13 +71,11 @@ std::optional<ChildEnd> waitForChild(Child& child, std::chrono::milliseconds tim
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     int status = 0;
-    struct rusage usage {};
-    const pid_t ended = wait4(static_cast<pid_t>(child.process), &status, WNOHANG, &usage);
-    if (ended < 0) throw std::runtime_error("wait4 failed");
+    const pid_t ended = waitpid(static_cast<pid_t>(child.process), &status, WNOHANG);
+    if (ended < 0) throw std::runtime_error("waitpid failed");
     if (ended > 0) {
       child.process = -1;
-      return ChildEnd{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                      usage.ru_maxrss};
+      return ChildEnd{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -116,7 +116,7 @@ std::optional<ChildEnd> waitForChild(Child& child, std::chrono::milliseconds tim
   child.process = -1;
   // A status of -1 is 0xFFFFFFFF here; its low eight bits are what a POSIX
   // shell, and Wine's caller, see.
-  return ChildEnd{static_cast<int>(exitCode & 0xFFU), 0};
+  return ChildEnd{static_cast<int>(exitCode & 0xFFU)};
 }
 
 void killChild(Child& child) {
