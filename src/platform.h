@@ -80,10 +80,11 @@ void writeToStandardOutput(std::initializer_list<std::string_view> pieces);
 // not exist and leaving its content as it is.
 [[nodiscard]] bool openTemporaryFile(const char* name, OpenedFile& file);
 
-// Waits for, then takes, an exclusive lock on a lockable file. The lock is
-// only between runs of Quorbel: no other reader or writer of the file is
-// stopped. It ends when the file is closed, or when the process ends, however
-// it ends. Where the file system has no locks, the run goes on without one.
+// Waits for, then takes, an exclusive lock on a lockable file. Any process
+// that holds such a lock on the file is waited for (flock(1) among them); a
+// reader or writer that takes none is not stopped. It ends when the file is
+// closed, or when the process ends, however it ends. Where the file system
+// has no locks, the run goes on without one.
 void lockFile(const OpenedFile& file);
 
 // The place of the lock on Windows, where a byte-range lock keeps others from

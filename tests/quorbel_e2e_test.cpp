@@ -1009,8 +1009,13 @@ TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithTheStatusOfItsStep) {
                     path},
                    workingDirectory_);
   };
-  long startKiB = 512;
+  // Far below what the program needs to start, it fails before it touches
+  // a file.
   writeFile(workingDirectory_ / "version.h", kV12);
+  const ToolRun unstarted = runUnder(256, "version.h");
+  EXPECT_NE(unstarted.exitStatus, 0);
+  EXPECT_EQ(snapshot(workingDirectory_), (Snapshot{{"version.h", kV12}}));
+  long startKiB = 512;
   while (runUnder(startKiB, "version.h").exitStatus != 0) {
     startKiB += 128;
     ASSERT_LT(startKiB, 1 << 20) << "no limit up to 1 GiB lets a small header's run through";
