@@ -346,8 +346,10 @@ inject_faults() {  # shape
       cp "$work/undisturbed.out" "$work/trace.out" && descriptors_of_trace
       if [[ $fault == signal=SIGKILL ]]; then
         expected=kill
-      elif [[ $fault == retval=0 ]]; then
+      elif [[ $fault == retval=0 && -n $seen_header ]]; then
         expected=$(expected_short_read "$call")
+      elif [[ $fault == retval=0 ]]; then
+        expected=loader
       else
         expected=$(expected_failure "$call" "$seen_header")
       fi
