@@ -1075,16 +1075,16 @@ TEST_F(WorkingDirectory, MemoryThatRunsOutEndsTheRunWithTheStatusOfItsStep) {
   // small header's the program cannot start at all (the C library's start
   // fails, or the stack cannot grow): from the first limit at which it
   // starts, each run names the whole path.
-  const std::string longPath = std::string(120 << 10, 'p') + ".h";
+  const std::string pathOf120KiB = std::string(120 << 10, 'p') + ".h";
   bool started = false;
   for (long limitKiB = startKiB; limitKiB < startKiB + 2048; limitKiB += 64) {
     SCOPED_TRACE("a path of 120 KiB, address space of " + std::to_string(limitKiB) + " KiB");
     writeFile(workingDirectory_ / "tmpfile.txt", kFullV12);
-    const ToolRun result = runUnder(limitKiB, longPath);
+    const ToolRun result = runUnder(limitKiB, pathOf120KiB);
     if (!started && result.standardOutput.empty() && result.exitStatus != 254) continue;
     started = true;
     EXPECT_EQ(result.exitStatus, 254);
-    EXPECT_EQ(result.standardOutput, openFailure(longPath));
+    EXPECT_EQ(result.standardOutput, openFailure(pathOf120KiB));
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(readWholeFile(workingDirectory_ / "tmpfile.txt"), "");
   }
@@ -1107,7 +1107,7 @@ TEST_F(WorkingDirectory, TheFieldsAreGivenBackBeforeTheCopy) {
   const std::vector<std::pair<std::string, std::string>> layouts = {
       {"#define FILEVER ", ",2,3,4\n"}, {"#define FILEVER 1,", ",3,4\n"}, {"#define FILEVER 1,2,", ",4\n"}};
   for (const auto& [before, after] : layouts) {
-    SCOPED_TRACE(before + "<4 MiB>" + after);
+    SCOPED_TRACE("the field after " + before);
     writeLargeHeader(workingDirectory_ / "version.h", before, kField, 'x', after, kTail);
     const MeasuredRun large = runMeasured("version.h", workingDirectory_);
     ASSERT_EQ(large.exitStatus, 0);
