@@ -11,6 +11,13 @@ set(QUORBEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorbel)
 option(QUORBEL_DEBIAN_LAYOUT "Install the documentation as a Debian package has it" OFF)
 
 install(TARGETS Quorbel EXPORT QuorbelTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A Debian package's programs carry no compiler's notes (the .comment
+# section), as Debian's own strip leaves them.
+if(QUORBEL_DEBIAN_LAYOUT AND CMAKE_OBJCOPY)
+  add_custom_command(TARGET Quorbel POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:Quorbel>
+    VERBATIM)
+endif()
 
 # The manual page and the changelog, compressed as man and Debian expect:
 # -n leaves out the time stamp, so that the same sources give the same bytes.
@@ -38,6 +45,8 @@ if(QUORBEL_DEBIAN_LAYOUT)
     message(FATAL_ERROR "QUORBEL_DEBIAN_LAYOUT needs gzip")
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${QUORBEL_DOC_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorbel)
   quorbel_install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${QUORBEL_DOC_DIR})
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${QUORBEL_DOC_DIR})

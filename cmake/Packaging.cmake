@@ -28,9 +28,14 @@ include(CPack)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT QUORBEL_DEBIAN_LAYOUT)
   set(deb_tree ${PROJECT_BINARY_DIR}/deb)
+  # Built with the hardening that dpkg-buildflags gives a Debian package
+  # (hardening=+all): a stack protector, fortified calls, and relocations
+  # bound at start and then read-only.
   add_custom_target(deb
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${deb_tree} -G ${CMAKE_GENERATOR}
       -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release
+      "-DCMAKE_CXX_FLAGS=-fstack-protector-strong -D_FORTIFY_SOURCE=2"
+      "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
       -DCMAKE_INSTALL_PREFIX=/usr -DQUORBEL_STATIC=OFF -DQUORBEL_DEBIAN_LAYOUT=ON
       -DQUORBEL_BUILD_TESTS=OFF -DCPACK_GENERATOR=DEB
     COMMAND ${CMAKE_COMMAND} --build ${deb_tree}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a distribution would: lintian with no error
-# and no warning, then installs it, reads its manual page's place, bumps a
+# Checks the Debian package as a distribution would: lintian at its pedantic
+# level with no tag at all, but the one the package overrides and says why,
+# then installs it, reads its manual page's place, bumps a
 # header with the installed tool, removes it again and checks that nothing
 # of it is left. The removal happens however the steps in between end, since
 # the machine goes on being used.
@@ -9,7 +10,7 @@
 set -euo pipefail
 deb=$(realpath "$1")
 
-lintian --fail-on error,warning "$deb"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb"
 
 dpkg -i "$deb"
 trap 'dpkg -r quorbel >/dev/null 2>&1 || true' EXIT
