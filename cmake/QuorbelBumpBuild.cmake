@@ -123,17 +123,13 @@ function(_quorbel_check_header target header complete)
   string(REPLACE ";" "${semicolon}" content "${content}")
   string(REGEX REPLACE "\r?\n" ";" lines "${content}")
   list(POP_FRONT lines first)
-  string(REGEX MATCHALL "[^, ]+" tokens "${first}")
-  list(LENGTH tokens count)
-  string(ASCII 11 vertical_tab)
-  string(ASCII 12 form_feed)
-  set(number "^[\t\r${vertical_tab}${form_feed}]*[+-]?[0-9]")
-  set(build_number "")
-  if(count GREATER_EQUAL 6)
-    list(GET tokens 5 build_number)
-  endif()
-  if(NOT build_number MATCHES "${number}")
-    _quorbel_refuse("the first line of this one holds no version that Quorbel can read" "${first}")
+  _quorbel_build_number("${first}" build_number)
+  if(build_number STREQUAL "")
+    set(what "the first line of this one holds no version that Quorbel can read")
+    if(first MATCHES "\t")
+      string(APPEND what " (a tab is no separator: Quorbel splits the line at commas and spaces)")
+    endif()
+    _quorbel_refuse("${what}" "${first}")
   endif()
   set(defined FILEVER)
   set(line_number 1)
@@ -477,6 +473,58 @@ function(_quorbel_object_depends target sources)
   endif()
 endfunction()
 
+# The target's resource scripts.
+function(_quorbel_resource_scripts target out_var)
+  _quorbel_own_sources(${target} own)
+  set(resources "")
+  foreach(source IN LISTS own)
+    _quorbel_is_resource_script("${source}" resource)
+    if(resource)
+      list(APPEND resources "${source}")
+    endif()
+  endforeach()
+  set(${out_var} "${resources}" PARENT_SCOPE)
+endfunction()
+
+# The build number in a header's first line as Quorbel reads it (the sixth
+# token, split at commas and spaces, by the rule of atoi), or "" where there
+# is none.
+function(_quorbel_build_number first out_var)
+  string(REGEX MATCHALL "[^, ]+" tokens "${first}")
+  list(LENGTH tokens count)
+  set(number "")
+  if(count GREATER_EQUAL 6)
+    list(GET tokens 5 token)
+    string(ASCII 11 vertical_tab)
+    string(ASCII 12 form_feed)
+    if(token MATCHES "^[\t\r${vertical_tab}${form_feed}]*([+-]?[0-9]+)")
+      set(number "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out_var} "${number}" PARENT_SCOPE)
+endfunction()
+
+# Warns, once a target, where a target with a resource script shows a build
+# number past 65535: a VERSIONINFO resource holds each of its numbers in 16
+# bits, so it shows the number modulo 65536, and no tool says so.
+function(_quorbel_warn_of_a_number_past_16_bits target header)
+  _quorbel_resource_scripts(${target} resources)
+  get_property(warned GLOBAL PROPERTY _QUORBEL_WARNED_${target})
+  if(NOT resources OR warned)
+    return()
+  endif()
+  file(READ "${header}" content)
+  string(REGEX REPLACE "\n.*" "" first "${content}")
+  _quorbel_build_number("${first}" number)
+  if(number MATCHES "^[+]?[0-9]+$" AND number GREATER 65535)
+    set_property(GLOBAL PROPERTY _QUORBEL_WARNED_${target} TRUE)
+    math(EXPR shown "${number} % 65536")
+    message(WARNING "quorbel_bump_build(${target}): the build number in ${header} is "
+      "${number}, past 65535: ${target}'s VERSIONINFO resource holds each of its numbers in 16 "
+      "bits and shows it as ${shown}. Start a new version with a lower build number.")
+  endif()
+endfunction()
+
 # ---- EVERY_BUILD: a bump before every build of the target ----------------
 
 # Makes the target's sources that show the version depend on `stamp`, which
@@ -511,15 +559,16 @@ endfunction()
 
 function(_quorbel_add_every_build_step target header folder step)
   if(NOT TARGET ${step})
-    _quorbel_program(quorbel)
+    _quorbel_bump_command(bump "${header}" "${folder}" "" ""
+      "$<TARGET_PROPERTY:${step},QUORBEL_BUMP_RESOURCES>" FALSE)
     file(MAKE_DIRECTORY "${folder}")
     # A custom target is always out of date, so the bump runs on every build.
     add_custom_target(${step}
-      COMMAND ${quorbel} "${header}"
+      COMMAND "${bump}"
       WORKING_DIRECTORY "${folder}"
       BYPRODUCTS "${folder}/tmpfile.txt"
       COMMENT "Raising the build number in ${header}"
-      VERBATIM)
+      VERBATIM COMMAND_EXPAND_LISTS)
   endif()
   add_dependencies(${target} ${step})
 endfunction()
@@ -534,22 +583,21 @@ function(_quorbel_genex_text text out_var)
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The commands that bump the header and then mark the bump done in `stamp`,
-# only once Quorbel has succeeded, so that a failed bump is tried again. The
-# bump is Quorbel's own run where that is all the build needs, and the step
-# script beside this file, which costs a CMake start, where it needs more:
-# under make, where `inputs` is the file that lists what the bump waits for,
-# to read the compiler's dependency files and to leave a header alone that
-# this build has bumped already; and to warn of a build number that a
-# VERSIONINFO resource cannot show, where the generator expression
-# `resources` is true.
-function(_quorbel_bump_commands out_var header folder stamp inputs resources)
+# The command that bumps the header: Quorbel's own run where that is all the
+# build needs, and the step script beside this file, which costs a CMake
+# start, where it needs more: under make, where `inputs` is the file that
+# lists what the bump waits for, to read the compiler's dependency files and
+# to leave a header alone that this build has bumped already; and to warn of
+# a build number that a VERSIONINFO resource cannot show, where the
+# generator expression `resources` is true. With `unchanging`, the command
+# is the same in every configuration.
+function(_quorbel_bump_command out_var header folder stamp inputs resources unchanging)
   _quorbel_program(quorbel)
   set(script_only FALSE)
   if(TARGET "${quorbel}")
     get_target_property(imported "${quorbel}" IMPORTED)
     get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-    if(multi_config AND NOT imported)
+    if(unchanging AND multi_config AND NOT imported)
       # Each configuration builds a Quorbel of its own, but the bump's command
       # must be the same in all of them: Ninja runs a command again wherever
       # it differs from the one it ran last, and each switch of configuration
@@ -573,10 +621,18 @@ function(_quorbel_bump_commands out_var header folder stamp inputs resources)
     "-DINPUTS=${inputs_text}" "-DRESOURCES=$<BOOL:${resources}>" -P "${step}")
   string(REPLACE ";" "$<SEMICOLON>" script "${script}")
   if(inputs OR script_only)
-    set(bump "${script}")
+    set(${out_var} "${script}" PARENT_SCOPE)
   else()
-    set(bump "$<IF:$<BOOL:${resources}>,${script},${program}$<SEMICOLON>${header}>")
+    set(${out_var} "$<IF:$<BOOL:${resources}>,${script},${program}$<SEMICOLON>${header}>"
+      PARENT_SCOPE)
   endif()
+endfunction()
+
+# The commands of a bump that follows the link: the bump, then the mark that
+# it is done in `stamp`, made only once Quorbel has succeeded, so that a
+# failed bump is tried again.
+function(_quorbel_bump_commands out_var header folder stamp inputs resources)
+  _quorbel_bump_command(bump "${header}" "${folder}" "${stamp}" "${inputs}" "${resources}" TRUE)
   find_program(touch touch NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
   if(NOT touch OR CMAKE_HOST_WIN32)
     set(touch ${CMAKE_COMMAND} -E touch)
@@ -913,10 +969,14 @@ endfunction()
 function(_quorbel_finish_calls)
   get_property(calls GLOBAL PROPERTY QUORBEL_EVERY_BUILD_CALLS)
   foreach(call IN LISTS calls)
-    foreach(field IN ITEMS target header stamp sources)
+    foreach(field IN ITEMS target header stamp sources step)
       get_property(${field} GLOBAL PROPERTY QUORBEL_CALL_${call}_${field})
     endforeach()
     _quorbel_every_build_sources(${target} "${header}" "${stamp}" "${sources}")
+    _quorbel_resource_scripts(${target} resources)
+    if(resources)
+      set_property(TARGET ${step} PROPERTY QUORBEL_BUMP_RESOURCES ON)
+    endif()
   endforeach()
   get_property(calls GLOBAL PROPERTY QUORBEL_OFF_CALLS)
   foreach(call IN LISTS calls)
@@ -925,16 +985,17 @@ function(_quorbel_finish_calls)
     endforeach()
     # The resource compiler tells of no header it reads: its scripts are
     # compiled again when the header is edited by hand.
-    _quorbel_own_sources(${target} own)
-    set(resources "")
-    foreach(source IN LISTS own)
-      _quorbel_is_resource_script("${source}" resource)
-      if(resource)
-        list(APPEND resources "${source}")
-      endif()
-    endforeach()
+    _quorbel_resource_scripts(${target} resources)
     _quorbel_object_depends(${target} "${resources}" "${header}")
   endforeach()
+  get_property(calls GLOBAL PROPERTY QUORBEL_CALLS)
+  if(calls)
+    foreach(call RANGE 1 ${calls})
+      get_property(target GLOBAL PROPERTY QUORBEL_CALL_${call}_target)
+      get_property(header GLOBAL PROPERTY QUORBEL_CALL_${call}_header)
+      _quorbel_warn_of_a_number_past_16_bits(${target} "${header}")
+    endforeach()
+  endif()
   get_property(headers GLOBAL PROPERTY QUORBEL_LINKED_HEADERS)
   if(headers)
     _quorbel_collect_targets("${CMAKE_SOURCE_DIR}")
@@ -958,7 +1019,7 @@ function(_quorbel_remember_call list)
   math(EXPR count "${count} + 1")
   set_property(GLOBAL PROPERTY QUORBEL_CALLS ${count})
   set_property(GLOBAL APPEND PROPERTY ${list} ${count})
-  foreach(field IN ITEMS target header stamp sources)
+  foreach(field IN ITEMS target header stamp sources step)
     set_property(GLOBAL PROPERTY QUORBEL_CALL_${count}_${field} "${${field}}")
   endforeach()
 endfunction()
@@ -1048,6 +1109,7 @@ function(quorbel_bump_build target)
     list(APPEND sources "${source}")
   endforeach()
   set(stamp "")
+  set(step "")
   if(NOT QUORBEL_BUMP)
     _quorbel_check_header(${target} "${header}" TRUE)
     _quorbel_remember_call(QUORBEL_OFF_CALLS)
@@ -1074,8 +1136,8 @@ function(quorbel_bump_build target)
   endif()
   if(kind STREQUAL "every_build")
     set_property(GLOBAL PROPERTY QUORBEL_HEADER_${key}_kind every_build)
-    _quorbel_add_every_build_step(${target} "${header}" "${folder}"
-      quorbel_bump_${name}_${short_key})
+    set(step quorbel_bump_${name}_${short_key})
+    _quorbel_add_every_build_step(${target} "${header}" "${folder}" ${step})
     set(stamp "${folder}/tmpfile.txt")
     _quorbel_remember_call(QUORBEL_EVERY_BUILD_CALLS)
   else()

@@ -190,7 +190,7 @@ elseif(CASE STREQUAL "refused_headers")
   # What the first build would lose, or could not read, named with its line.
   foreach(refused IN ITEMS
       "/* Copyright 2026 Acme Corp. All rights reserved. */\\n#define APP_NAME 1\\n|first line of this one holds no version that Quorbel can read: /\\* Copyright 2026 Acme Corp"
-      "#define FILEVER\\t1,0,0,0\\n|holds no version that Quorbel can read"
+      "#define FILEVER\\t1,0,0,0\\n|holds no version that Quorbel can read \\(a tab is no separator: Quorbel splits the line at commas and spaces\\)"
       "#define FILEVER 1,0,0,x\\n|holds no version that Quorbel can read"
       "#define FILEVER 1,0,0,0\\n#pragma once\\n|the first build would drop line 2 of this one: #pragma once"
       "#define FILEVER 1,0,0,0\\n\\n#define PRODUCTVER 1,0,0,0\\n// keep this\\n|drop line 4 of this one: // keep this"
@@ -500,6 +500,38 @@ else()
     file(WRITE "${header}" "${edited}")
     build()
     expect_resource("5,4,2,0")
+
+    # A build number past 65535, which the resource shows modulo 65536: the
+    # bump that takes it there says so in the build output, and so does each
+    # configure after it.
+    run(${cross} -DQUORBEL_BUMP=ON)
+    header_text("1,0,0,65535" edited)
+    file(WRITE "${header}" "${edited}")
+    change("${source}/other.cpp")
+    build()
+    string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+    if(NOT flat MATCHES "the build number in [^ ]*version.h is now 65536, past 65535: a VERSIONINFO resource holds each of its numbers in 16 bits and shows it as 0")
+      message(FATAL_ERROR "the bump past 65535 did not warn:\n${output}")
+    endif()
+    run(${WINDRES} -i "${build}/app.exe" -O rc)
+    if(NOT output MATCHES " FILEVERSION 1, 0, 0, 0\n")
+      message(FATAL_ERROR "app.exe's resource does not show 65536 as 0:\n${output}")
+    endif()
+    run(${cross})
+    string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+    if(NOT flat MATCHES "quorbel_bump_build\\(app\\): the build number in [^ ]*version.h is 65536, past 65535: app's VERSIONINFO resource holds each of its numbers in 16 bits and shows it as 0")
+      message(FATAL_ERROR "the configure did not warn of a build number past 65535:\n${output}")
+    endif()
+    # And so does the bump of EVERY_BUILD.
+    header_text("1,0,0,65535" edited)
+    file(WRITE "${header}" "${edited}")
+    run(${cross} -DCONSUMER_EVERY_BUILD=ON)
+    build()
+    string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+    if(NOT flat MATCHES "is now 65536, past 65535")
+      message(FATAL_ERROR "the bump of EVERY_BUILD past 65535 did not warn:\n${output}")
+    endif()
+    run(${cross} -DCONSUMER_EVERY_BUILD=OFF)
     header_text("1,0,0,3" edited)
     file(WRITE "${header}" "${edited}")
 
