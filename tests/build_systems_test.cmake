@@ -6,7 +6,8 @@
 # off, which leaves the header alone and shows a header edited by hand, and
 # for Autotools `make distcheck`, as a distribution would. The Meson recipe
 # also works from a subfolder's meson.build, in a project that declares an
-# old meson_version, without a warning.
+# old meson_version, without a warning, and with a Quorbel named by its
+# option, which fails the setup where it names none.
 #
 #   cmake -DSYSTEM=make|meson|autotools -DEXAMPLE=<dir> -DQUORBEL=<Quorbel> -DWORK_DIR=<dir>
 #         -P build_systems_test.cmake
@@ -132,6 +133,24 @@ expect_nothing_done()
 
 if(SYSTEM STREQUAL "autotools")
   run_in("${project}" make distcheck)
+endif()
+
+# Meson's option quorbel: a path that holds no Quorbel fails at setup and
+# says so; the Quorbel it names bumps in a shell whose PATH has none.
+if(SYSTEM STREQUAL "meson")
+  set(named "${WORK_DIR}/named")
+  file(COPY "${EXAMPLE}/" DESTINATION "${named}")
+  execute_process(COMMAND meson setup wrong -Dquorbel=/nowhere/Quorbel WORKING_DIRECTORY "${named}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0 OR NOT out MATCHES "Program '/nowhere/Quorbel' not found")
+    message(FATAL_ERROR "meson: a wrong Quorbel did not fail the setup with its name:\n${out}")
+  endif()
+  run(${CMAKE_COMMAND} -E chdir "${named}" ${CMAKE_COMMAND} -E env PATH=/usr/bin:/bin
+    meson setup build "-Dquorbel=${QUORBEL}")
+  run(${CMAKE_COMMAND} -E chdir "${named}" ${CMAKE_COMMAND} -E env PATH=/usr/bin:/bin
+    ninja -C build)
+  set(project "${named}")
+  expect_shown(1)
 endif()
 
 # The Meson recipe in a subfolder's meson.build, in a project that declares

@@ -12,7 +12,10 @@
 #       runs the README's runnable block n (from 1) with bash, as a reader
 #       would on a fresh clone: in a fresh copy of the source tree, with a
 #       new HOME where the build dir's Quorbel is installed under ~/.local,
-#       and ~/.local/bin first on PATH
+#       as the README installs it, and a new user's PATH with what the
+#       README's install adds to it (its line `export PATH=...`). An
+#       example's block must leave the clone as it found it: git status
+#       clean.
 set -euo pipefail
 
 # Prints block n (from 1) of those after a line matching `marker` (an awk
@@ -58,11 +61,22 @@ case $1 in
     trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
     mkdir "$work/clone" "$work/home"
     tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/clone" -xf -
+    cd "$work/clone"
+    git init -q && git add -A && git -c user.name=reader -c user.email=reader@example.invalid commit -qm clone
     cmake --install "$build" --prefix "$work/home/.local" >/dev/null
+    path_line=$(grep -m1 '^export PATH=' "$source/README.md" || true)
     block=$(blocks_after "$readme" '^<!-- runnable -->$' "$n")
     echo "$block"
-    cd "$work/clone"
-    HOME=$work/home PATH=$work/home/.local/bin:$PATH bash -euo pipefail -c "$block"
+    HOME=$work/home PATH=/usr/local/bin:/usr/bin:/bin bash -euo pipefail -c "$path_line
+$block"
+    if [[ $readme == */examples/* ]]; then
+      cd "$work/clone"
+      left=$(git status --porcelain)
+      if [[ -n $left ]]; then
+        echo "the block left the clone changed:"; echo "$left"
+        exit 1
+      fi
+    fi
     ;;
   *)
     echo "usage: readme_blocks.sh files|count|run ..." >&2
