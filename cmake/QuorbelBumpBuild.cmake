@@ -35,7 +35,10 @@
 #   Targets that share a header are built one after another, so that none
 #   compiles the header while another writes it; a target that shows an
 #   older number than the header after such a build relinks in the next one,
-#   without a bump.
+#   without a bump. A source's dependencies belong to its folder, so a version
+#   source that several targets of one folder compile is compiled, for all
+#   but the first, from a source of the target's own in the build tree that
+#   includes it.
 # - Visual Studio and Xcode cannot make an object wait for a file
 #   (OBJECT_DEPENDS), so there the function does what EVERY_BUILD does.
 #
@@ -701,22 +704,29 @@ function(_quorbel_compile_like version_target target)
   endif()
 endfunction()
 
+# The entries of the target's SOURCES, as they stand, but those that name one
+# of `sources`.
+function(_quorbel_sources_without target sources out_var)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  _quorbel_list_property(${target} SOURCES entries)
+  set(kept "")
+  foreach(entry IN LISTS entries)
+    set(path "${entry}")
+    if(NOT entry MATCHES [[\$<]])
+      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${source_dir}" NORMALIZE)
+    endif()
+    if(NOT path IN_LIST sources)
+      list(APPEND kept "${entry}")
+    endif()
+  endforeach()
+  set(${out_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # Under Ninja: moves the target's version sources into its object library,
 # which the target links by path, and makes them wait for the bump.
 function(_quorbel_wire_ninja target header stamp showing)
   set(version_target ${target}_quorbel_version)
-  get_target_property(source_dir ${target} SOURCE_DIR)
-  get_target_property(sources ${target} SOURCES)
-  set(kept "")
-  foreach(source IN LISTS sources)
-    set(path "${source}")
-    if(NOT source MATCHES [[\$<]])
-      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${source_dir}" NORMALIZE)
-    endif()
-    if(NOT path IN_LIST showing)
-      list(APPEND kept "${source}")
-    endif()
-  endforeach()
+  _quorbel_sources_without(${target} "${showing}" kept)
   # A target must keep a source: where all of them show the version, the
   # header stands in, which nothing compiles, and the target links in the
   # language of what shows the version.
@@ -789,12 +799,67 @@ function(_quorbel_other_objects target showing out_var)
   set(${out_var} "$<FILTER:$<TARGET_OBJECTS:${target}>,EXCLUDE,${pattern}>" PARENT_SCOPE)
 endfunction()
 
-# Under make: the version sources stay in the target and wait for its own
-# bump, which waits for the target's other objects.
-function(_quorbel_wire_make target header stamp showing)
-  _quorbel_other_objects(${target} "${showing}" objects)
+# Under make, a source's properties, its wait for a bump among them, belong
+# to its folder and are shared by every target there that compiles it, and
+# each target waits for a bump of its own. So where a version source is
+# compiled already by another target of the same folder, this target gets a
+# source of its own for it, in the build tree, that includes it. Its
+# compile options go with it.
+function(_quorbel_source_of_its_own target source out_var)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  cmake_path(GET source FILENAME name)
+  set(own "${binary_dir}/quorbel_version/${target}/${name}")
+  set(text "/* ${name} for ${target}: what shows the version, compiled after the bump */\n"
+    "#include \"${source}\"\n")
+  string(CONCAT text ${text})
+  set(was "")
+  if(EXISTS "${own}")
+    file(READ "${own}" was)
+  endif()
+  # Written only where it changes, so that a configure compiles nothing again.
+  if(NOT was STREQUAL text)
+    file(WRITE "${own}" "${text}")
+  endif()
+  foreach(property IN ITEMS COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+      INCLUDE_DIRECTORIES LANGUAGE)
+    get_property(value SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY ${property})
+    if(value)
+      set_property(SOURCE "${own}" TARGET_DIRECTORY ${target} PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+  set(${out_var} "${own}" PARENT_SCOPE)
+endfunction()
+
+# Under make: the version sources stay in the target, or get a source of its
+# own each where another target of the folder compiles them already, and
+# wait for the target's own bump, which waits for its other objects.
+# `compiled` tells which sources compile what shows the version.
+function(_quorbel_wire_make target header stamp showing compiled_var)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(compiled "")
+  set(shared "")
+  set(own_sources "")
+  foreach(source IN LISTS showing)
+    string(SHA1 key "${source_dir}|${source}")
+    get_property(first GLOBAL PROPERTY _QUORBEL_COMPILED_BY_${key})
+    if(NOT first OR first STREQUAL target)
+      set_property(GLOBAL PROPERTY _QUORBEL_COMPILED_BY_${key} ${target})
+      list(APPEND compiled "${source}")
+    else()
+      _quorbel_source_of_its_own(${target} "${source}" own)
+      list(APPEND compiled "${own}")
+      list(APPEND own_sources "${own}")
+      list(APPEND shared "${source}")
+    endif()
+  endforeach()
+  if(shared)
+    _quorbel_sources_without(${target} "${shared}" kept)
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${own_sources})
+  endif()
+  _quorbel_other_objects(${target} "${compiled}" objects)
   set_property(TARGET ${target} PROPERTY QUORBEL_BUMP_OBJECTS "${objects}")
-  _quorbel_object_depends(${target} "${showing}" "${stamp}" "${header}")
+  _quorbel_object_depends(${target} "${compiled}" "${stamp}" "${header}")
+  set(${compiled_var} "${compiled}" PARENT_SCOPE)
 endfunction()
 
 # Whether `a` depends on `b`, as far as the targets' links and added
@@ -885,7 +950,10 @@ function(_quorbel_finish_header header)
       endif()
     else()
       get_property(member_stamp GLOBAL PROPERTY QUORBEL_TARGET_${member}_stamp)
-      _quorbel_wire_make(${member} "${header}" "${member_stamp}" "${showing}")
+      _quorbel_wire_make(${member} "${header}" "${member_stamp}" "${showing}" compiled)
+      foreach(source IN LISTS compiled)
+        set_property(GLOBAL APPEND PROPERTY _QUORBEL_SHOWING_${key} "${member}|${source}")
+      endforeach()
       get_target_property(objects ${member} QUORBEL_BUMP_OBJECTS)
       _quorbel_link_closure(${member} "${members}")
       set(member_inputs "${objects}" ${showing} ${linked_files})

@@ -8,6 +8,8 @@
 # The cases:
 #   example       examples/hello with an installed Quorbel (find_package)
 #   two_targets   two programs bumping their own headers in one parallel build
+#   shared_source three programs of one folder that show one header through one
+#                 source that each of them compiles
 #   follows_link  a build with nothing changed runs nothing; a changed source,
 #                 library or version source bumps once; a source that does not
 #                 compile bumps nothing; a header edited by hand is shown
@@ -304,6 +306,34 @@ elseif(CASE STREQUAL "old_policies")
   build()
   expect_prints("${build}/hello" "hello, version 1,0,0,1")
   expect_nothing_done("${build}/hello")
+elseif(CASE STREQUAL "shared_source")
+  # Make keeps a source's dependencies per folder, and each program's own
+  # bump: each program compiles the shared source after its own. After the
+  # first build, whose bumps each show their own number under make, every
+  # program shows the header's number and a build with nothing changed does
+  # nothing.
+  file(COPY "${CMAKE_CURRENT_LIST_DIR}/shared_source/" DESTINATION "${source}")
+  run(${configure} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+  foreach(round 1 2)
+    build()
+  endforeach()
+  set(programs "${build}/${config_dir}one" "${build}/${config_dir}two" "${build}/${config_dir}three")
+  file(STRINGS "${source}/version.h" first LIMIT_COUNT 1)
+  string(REGEX REPLACE ".* " "" shown "${first}")
+  foreach(program IN LISTS programs)
+    expect_prints("${program}" "${shown}")
+  endforeach()
+  expect_nothing_done(${programs})
+  change("${source}/two.cpp")
+  build()
+  file(STRINGS "${source}/version.h" first LIMIT_COUNT 1)
+  string(REGEX REPLACE ".* " "" bumped "${first}")
+  string(REGEX REPLACE ".*," "" number "${shown}")
+  math(EXPR next "${number} + 1")
+  if(NOT bumped STREQUAL "1,0,0,${next}")
+    message(FATAL_ERROR "a change to two.cpp took the header from ${shown} to ${bumped}")
+  endif()
+  expect_prints("${build}/${config_dir}two" "${bumped}")
 elseif(CASE STREQUAL "two_targets")
   file(COPY "${CMAKE_CURRENT_LIST_DIR}/two_targets/" DESTINATION "${source}")
   run(${configure} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
