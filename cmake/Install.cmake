@@ -63,5 +63,6 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelConfig.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpBuild.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpStep.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelBuildNumber.cmake
   ${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake
   DESTINATION ${QUORBEL_PACKAGE_DIR})

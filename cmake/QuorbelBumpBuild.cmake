@@ -79,6 +79,7 @@ endif()
 # the place where it was defined.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.21...3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBuildNumber.cmake")
 
 option(QUORBEL_BUMP "Raise the build number of the headers given to quorbel_bump_build() in each build that links their targets again" ON)
 set(QUORBEL_EXECUTABLE "" CACHE FILEPATH
@@ -487,24 +488,6 @@ function(_quorbel_resource_scripts target out_var)
     endif()
   endforeach()
   set(${out_var} "${resources}" PARENT_SCOPE)
-endfunction()
-
-# The build number in a header's first line as Quorbel reads it (the sixth
-# token, split at commas and spaces, by the rule of atoi), or "" where there
-# is none.
-function(_quorbel_build_number first out_var)
-  string(REGEX MATCHALL "[^, ]+" tokens "${first}")
-  list(LENGTH tokens count)
-  set(number "")
-  if(count GREATER_EQUAL 6)
-    list(GET tokens 5 token)
-    string(ASCII 11 vertical_tab)
-    string(ASCII 12 form_feed)
-    if(token MATCHES "^[\t\r${vertical_tab}${form_feed}]*([+-]?[0-9]+)")
-      set(number "${CMAKE_MATCH_1}")
-    endif()
-  endif()
-  set(${out_var} "${number}" PARENT_SCOPE)
 endfunction()
 
 # Warns, once a target, where a target with a resource script shows a build

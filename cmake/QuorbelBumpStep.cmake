@@ -24,19 +24,12 @@
 # VERSIONINFO resource holds.
 cmake_policy(VERSION 3.21...3.25)
 
-# The build number in the header's first line, as Quorbel reads it, or ""
-# where there is none.
+include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBuildNumber.cmake")
+
+# The build number in the header's first line, as Quorbel reads it, or "".
 function(build_number out_var)
   file(STRINGS "${HEADER}" first LIMIT_COUNT 1)
-  string(REGEX MATCHALL "[^, ]+" tokens "${first}")
-  set(number "")
-  list(LENGTH tokens count)
-  if(count GREATER_EQUAL 6)
-    list(GET tokens 5 token)
-    if(token MATCHES "^[\t\r]*([+-]?[0-9]+)")
-      set(number "${CMAKE_MATCH_1}")
-    endif()
-  endif()
+  _quorbel_build_number("${first}" number)
   set(${out_var} "${number}" PARENT_SCOPE)
 endfunction()
 
