@@ -62,10 +62,13 @@ const std::vector<FirstLineCase> kFirstLines = {
 };
 
 // Reads `header` as the tool does, handed over in blocks of `blockSize`
-// bytes. Each block is a buffer of its own, exactly as long as the block, so
-// that the sanitizer build catches a read past its end.
-ReadStatus readInBlocks(const std::string& header, std::size_t blockSize, VersionFields& fields) {
+// bytes, with fields of at most `fieldLimit` bytes. Each block is a buffer of
+// its own, exactly as long as the block, so that the sanitizer build catches
+// a read past its end.
+ReadStatus readInBlocks(const std::string& header, std::size_t blockSize, VersionFields& fields,
+                        std::size_t fieldLimit = FirstLineReading().fieldLimit) {
   FirstLineReading reading;
+  reading.fieldLimit = fieldLimit;
   for (std::size_t pos = 0; pos < header.size(); pos += blockSize) {
     const std::size_t size = std::min(blockSize, header.size() - pos);
     const std::vector<char> block(header.begin() + static_cast<std::ptrdiff_t>(pos),
@@ -156,13 +159,8 @@ TEST(ReadFirstLineBlock, AFieldLongerThanTheLimitEndsTheReading) {
     SCOPED_TRACE(line);
     for (const std::size_t blockSize : {std::size_t{1}, line.size()}) {
       for (const std::size_t limit : {std::size_t{8}, std::size_t{9}}) {
-        FirstLineReading reading;
-        reading.fieldLimit = limit;
-        for (std::size_t pos = 0; pos < line.size(); pos += blockSize) {
-          if (readFirstLineBlock(reading, std::string_view(line).substr(pos, blockSize))) break;
-        }
         VersionFields fields;
-        EXPECT_EQ(versionFieldsRead(reading, fields),
+        EXPECT_EQ(readInBlocks(line, blockSize, fields, limit),
                   limit == 8 ? ReadStatus::fieldTooLong : ReadStatus::versionFound);
       }
     }
