@@ -38,15 +38,18 @@ comments=${comments%x}
 # The shapes: the name, the old header and the version it holds. (The
 # 4097-byte first line's block boundary falls inside its build number too.) The first
 # three are shorter than, as long as and longer than the new header (the
-# last over 4 KiB); then first lines that need a second and a third read, a
-# build number whose digits a block boundary splits, and fields that make
-# both headers longer than a 4 KiB block; a new first line just within the
-# first page, which must go out in one write; a field longer than a copy
-# block (256 KiB), which goes to tmpfile.txt in writes of its own, and whose
-# old header the copy keeps in two blocks; and old and new headers over two
-# copy blocks each.
-shapes=(short same longer first_line_4097 first_line_8193 number_across_a_block long_fields
-  near_a_page field_over_a_block both_over_two_blocks)
+# last over 4 KiB); then a first line whose line feed is the last byte of
+# the first read block, which needs no second read; first lines that need a
+# second and a third read, a build number whose digits a block boundary
+# splits, and fields that make both headers longer than a 4 KiB block; a new
+# first line just within the first page, which must go out in one write; a
+# field longer than a copy block (256 KiB), which goes to tmpfile.txt in
+# writes of its own, and whose old header the copy keeps in two blocks; a
+# new first line that is a copy block exactly, before its line end, which
+# goes to tmpfile.txt in one write; and old and new headers over two copy
+# blocks each.
+shapes=(short same longer first_line_4095 first_line_4097 first_line_8193 number_across_a_block
+  long_fields near_a_page field_over_a_block line_of_a_copy_block both_over_two_blocks)
 declare -A old_header version
 version[short]=1,4,0,41
 old_header[short]=$'#define FILEVER        1,4,0,41\n'
@@ -55,6 +58,8 @@ old_header[same]=$(header_of 1,4,0,41; echo x)
 version[longer]=1,4,0,41
 old_header[longer]=$(header_of 1,4,0,41; printf '%s' "$comments"; echo x)
 # "#define", filler, " FILEVER 1,4,0,41": 7 + n + 17 bytes before the line feed.
+version[first_line_4095]=1,4,0,41
+old_header[first_line_4095]="#define$(repeat x 4071) FILEVER 1,4,0,41"$'\n'
 version[first_line_4097]=1,4,0,41
 old_header[first_line_4097]="#define$(repeat x 4073) FILEVER 1,4,0,41"$'\n'
 version[first_line_8193]=1,4,0,41
@@ -69,6 +74,9 @@ version[near_a_page]=1,4,$(repeat p 4063),41
 old_header[near_a_page]="#define FILEVER 1,4,$(repeat p 4063),41"$'\n'
 version[field_over_a_block]=1,4,$(repeat g 307200),41
 old_header[field_over_a_block]="#define FILEVER 1,4,$(repeat g 307200),41"$'\n'
+# "#define FILEVER        1,4,", the field and ",42": 262144 bytes.
+version[line_of_a_copy_block]=1,4,$(repeat c 262114),41
+old_header[line_of_a_copy_block]="#define FILEVER 1,4,$(repeat c 262114),41"$'\n'
 version[both_over_two_blocks]=1,4,$(repeat h 204800),41
 old_header[both_over_two_blocks]=$(header_of "${version[both_over_two_blocks]}"; echo x)
 for shape in same longer long_fields both_over_two_blocks; do
@@ -94,6 +102,7 @@ expected_calls[short]="$common_start|read H|$lines_written|read H|read H|$copy_e
 # a second read finds the end.
 expected_calls[same]="$common_start|read H|$lines_written|read H|$copy_end"
 expected_calls[longer]="$common_start|read H|$lines_written|read H|$copy_end"
+expected_calls[first_line_4095]="$common_start|read H|$lines_written|read H|$copy_end"
 expected_calls[first_line_4097]="$common_start|read H|read H|$lines_written|read H|$copy_end"
 expected_calls[first_line_8193]="$common_start|read H|read H|read H|$lines_written|read H|$copy_end"
 expected_calls[number_across_a_block]="$common_start|read H|read H|$lines_written|read H|$copy_end"
@@ -102,6 +111,10 @@ expected_calls[near_a_page]="$common_start|read H|$lines_written|read H|read H|$
 # A piece longer than a block goes to tmpfile.txt on its own, between the
 # rest of its line before and after it: three writes a line.
 expected_calls[field_over_a_block]="$common_start|$(times 76 'read H')|$(times 13 'write T')|cut T|read H|read H|read H|$(times 5 'read T|write H')|close T|cut H|close H"
+# Lines 1 and 2 go in one write each, lines 3 and 4, longer than a block, in
+# two; the old header, shorter than the new one, is kept to its end; the new
+# header, four copy blocks and 13 bytes, is copied in five.
+expected_calls[line_of_a_copy_block]="$common_start|$(times 64 'read H')|$(times 7 'write T')|cut T|read H|read H|$(times 5 'read T|write H')|close T|cut H|close H"
 expected_calls[both_over_two_blocks]="$common_start|$(times 51 'read H')|$lines_written|$(times 4 'read H')|$(times 4 'read T|write H')|close T|cut H|close H"
 
 open_failure=$'Ooops! Something went wrong!\nEither failed to open version.h or failed to create tmpfile.txt\n'
@@ -319,12 +332,35 @@ inject_faults() {  # shape
     fi
   fi
   reads=$(grep -c '^read(' "$work/undisturbed.out")
+  # The first line is read only as far as its version, in the reads that
+  # the table lists before the first write: an error at the read after
+  # those changes nothing, since a run that stops in time never makes it.
+  local before_writes=${expected_calls[$shape]%%write T*}
+  local other_calls=${before_writes//read H/}
+  local table_reads=$(((${#before_writes} - ${#other_calls}) / 6))
+  run_traced "$shape" -e inject=read:error=EIO:when=$((table_reads + 1))
+  check_run "EIO at read $((table_reads + 1)), after the first line's, $shape" "0||new|new" "$?" "$shape"
 
   # A file system whose locks fail on every call: the run goes on unlocked.
   for error in ENOLCK EOPNOTSUPP; do
     run_traced "$shape" -e inject=flock:error=$error
     check_run "$error at every flock, $shape" "0||new|new" "$?" "$shape"
   done
+  # A lock that a signal interrupts (EINTR) is asked for again, on the same
+  # file, and taken: the run does not go on unlocked.
+  for n in 1 2; do
+    run_traced "$shape" -e inject=flock:error=EINTR:when=$n
+    check_run "EINTR at flock call $n, $shape" "0||new|new" "$?" "$shape"
+    mapfile -t locks < <(grep '^flock(' "$work/trace.out")
+    if [[ ${#locks[@]} != 3 || ${locks[n - 1]} != *'EINTR'* || ${locks[n - 1]%%,*} != "${locks[n]%%,*}" ||
+          ! ${locks[n]} =~ \)\ +=\ 0$ ]]; then
+      fail "after EINTR at flock call $n, $shape: the locks asked for were: ${locks[*]}"
+    fi
+  done
+  # A write that writes nothing, at every call: the run fails at once rather
+  # than write again for ever.
+  run_traced "$shape" -e inject=pwrite64:retval=0
+  check_run "a write of nothing at every pwrite64, $shape" "252|$write_failure|old|empty" "$?" "$shape"
 
   declare -A seen=()
   seen_header=
@@ -340,16 +376,17 @@ inject_faults() {  # shape
       continue
     fi
     faults_here=(signal=SIGKILL error=ENOSPC error=EIO)
-    # A read that finds the end of the file before the bytes it asked for.
-    [[ $syscall == pread64 ]] && faults_here+=(retval=0)
+    # A read that finds the end of the file before the bytes it asked for,
+    # and a write that writes nothing, which fails as an error does.
+    [[ $syscall == pread64 || $syscall == pwrite64 ]] && faults_here+=(retval=0)
     for fault in "${faults_here[@]}"; do
       cp "$work/undisturbed.out" "$work/trace.out" && descriptors_of_trace
       if [[ $fault == signal=SIGKILL ]]; then
         expected=kill
-      elif [[ $fault == retval=0 && -n $seen_header ]]; then
-        expected=$(expected_short_read "$call")
-      elif [[ $fault == retval=0 ]]; then
+      elif [[ $fault == retval=0 && -z $seen_header ]]; then
         expected=loader
+      elif [[ $fault == retval=0 && $syscall == pread64 ]]; then
+        expected=$(expected_short_read "$call")
       else
         expected=$(expected_failure "$call" "$seen_header")
       fi
@@ -360,24 +397,29 @@ inject_faults() {  # shape
   unset seen
 }
 
-# A standard output that the run starts without is opened on /dev/null, so
+# A standard stream that the run starts without is opened on /dev/null, so
 # that no file the run opens takes its number; where /dev/null cannot be
 # opened (ENFILE: the system's table of open files is full), the run ends -2
-# and touches nothing, rather than write its messages into the header. The
-# header holds no version, so that a run that went on would print one.
-standard_output_closed() {
-  rm -rf "$work/run" && mkdir "$work/run" && printf '#define FILEVER\n' > "$work/run/version.h"
+# and touches nothing, rather than write messages into the header, or leave
+# the header where anything written to standard error would land. With
+# standard output closed the header holds no version, so that a run that
+# went on would print one into it; with standard error closed it holds one,
+# so that a run that went on would bump it.
+standard_stream_closed() {  # what, redirection, header
+  rm -rf "$work/run" && mkdir "$work/run" && printf '%s\n' "$3" > "$work/run/version.h"
   { (cd "$work/run" && exec timeout -s KILL 20 strace -qq -o "$work/trace.out" -P /dev/null \
-      -e trace=openat -e inject=openat:error=ENFILE sh -c 'exec "$0" version.h >&-' "$quorbel") \
-      2>"$work/stderr"; } 2>/dev/null
+      -e trace=openat -e inject=openat:error=ENFILE sh -c "exec \"\$0\" version.h $2" "$quorbel") \
+      >"$work/stdout" 2>"$work/stderr"; } 2>/dev/null
   status=$?
   faults=$((faults + 1))
   left=$(cat "$work/run/version.h")
-  if [[ $status != 254 || $left != '#define FILEVER' || -e $work/run/tmpfile.txt || -s $work/stderr ]] ||
+  if [[ $status != 254 || $left != "$3" || -e $work/run/tmpfile.txt || -s $work/stdout || -s $work/stderr ]] ||
      ! grep -q 'ENFILE' "$work/trace.out"; then
-    fail "with standard output closed and /dev/null not to be opened: status $status (want 254), header now '$left'"
+    fail "with $1 closed and /dev/null not to be opened: status $status (want 254), header now '$left', output '$(cat "$work/stdout")'"
   fi
 }
+standard_output_closed() { standard_stream_closed "standard output" '>&-' '#define FILEVER'; }
+standard_error_closed() { standard_stream_closed "standard error" '2>&-' '#define FILEVER 1,4,0,41'; }
 
 # A header on a file system that fills up during the copy: a write over the
 # header goes in part and the next one fails (ENOSPC), on a tmpfs of 64 KiB
@@ -418,7 +460,7 @@ file_system_full() {
 
 # The cases: each shape, and the two runs above. Named on the command line,
 # only those run; --list prints their names, one a line.
-cases=("${shapes[@]}" standard_output_closed file_system_full)
+cases=("${shapes[@]}" standard_output_closed standard_error_closed file_system_full)
 if [[ $quorbel_argument == --list ]]; then
   printf '%s\n' "${cases[@]}"
   exit 0
@@ -426,7 +468,7 @@ fi
 [[ $# -gt 0 ]] && cases=("$@")
 for case in "${cases[@]}"; do
   case $case in
-    standard_output_closed | file_system_full) $case ;;
+    standard_output_closed | standard_error_closed | file_system_full) $case ;;
     *) inject_faults "$case" ;;
   esac
 done

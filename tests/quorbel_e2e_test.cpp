@@ -217,6 +217,7 @@ struct EndToEndCase {
     kPosixStreams,
     kOwnStandardStreams,
     kResourceLimits,
+    kPathLimit,
   } needs = kAnyFileSystem;
   // How many times the same command runs; each run must give `output` and `status`.
   int runs = 1;
@@ -237,6 +238,16 @@ const std::string kFullV12 =
 const std::string kShellPath = "my version $(touch pwned) `touch pwned2` 'a';&^%PATH%!.h";
 const std::string kNulLine = "#define FILEVER 1,1,1\0,2\n"s;
 const std::string kNulBytes(4096, '\0');
+// A name one byte longer than a name may be (255 bytes on Linux, 255 UTF-16
+// units on Windows), and a path to version.h longer than the 4096 bytes,
+// its NUL included, that Linux takes.
+const std::string kOverlongName = std::string(256, 'n') + ".h";
+std::string overlongPath() {
+  std::string path;
+  while (path.size() + std::string("version.h").size() <= 4096) path += "./";
+  return path + "version.h";
+}
+const std::string kOverlongPath = overlongPath();
 // "@64MiB@" in a case stands for 64 MiB of "x", made only when the case runs.
 const std::string k64MiB = "@64MiB@";
 // A version, then a first line that goes on for 64 MiB.
@@ -359,6 +370,12 @@ const std::vector<EndToEndCase> kCases = {
     {"WorkingDirectoryNotWritable", {"version.h"},
      {file("version.h", kV12), directory(".", kNotWritable)}, openFailure("version.h"), 254,
      {{"version.h", kV12}}, EndToEndCase::kPosixPermissions},
+    // A name longer than the file system takes, and a path longer than the
+    // system takes, though it leads to the header ("./" over and over).
+    {"NameLongerThanTheSystemTakes", {kOverlongName}, {file("version.h", kV12)},
+     openFailure(kOverlongName), 254, leftAsIs("version.h", kV12)},
+    {"PathLongerThanTheSystemTakes", {kOverlongPath}, {file("version.h", kV12)},
+     openFailure(kOverlongPath), 254, leftAsIs("version.h", kV12), EndToEndCase::kPathLimit},
 
     // The header is the temporary file itself: nothing may be emptied.
     {"HeaderIsTheTemporaryFile", {"tmpfile.txt"}, {file("tmpfile.txt", kV12)},
@@ -763,6 +780,8 @@ const char* whyNotHere(EndToEndCase::Needs needs) {
       if (kWithoutPosixStreams != nullptr) return "prlimit(1) is a Linux command";
       if (const char* why = whyTheToolIsNotItself()) return why;
       break;
+    case EndToEndCase::kPathLimit:
+      return kWithoutPathLimit;
     case EndToEndCase::kAnyFileSystem:
       break;
   }

@@ -112,6 +112,10 @@ void closeDescriptor(int descriptor);
 // can.
 extern const char* const kWithoutBytePaths;
 
+// Why a path here is not refused where it passes 4096 bytes, as Linux
+// refuses it, or nullptr where it is.
+extern const char* const kWithoutPathLimit;
+
 // Whether reading a header as text ends it at a Ctrl-Z and drops a CR before
 // a LF, as the C runtime's text mode does on Windows.
 extern const bool kTextModeTranslates;

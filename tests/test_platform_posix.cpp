@@ -144,6 +144,7 @@ const char* const kWithoutSymlinks = nullptr;
 const char* const kWithoutDevices = nullptr;
 const char* const kWithoutBytePaths = nullptr;
 const char* const kWithoutPosixStreams = nullptr;
+const char* const kWithoutPathLimit = nullptr;
 
 void makeFifo(const std::filesystem::path& path) {
   if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");

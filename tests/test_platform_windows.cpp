@@ -173,6 +173,8 @@ const char* const kWithoutBytePaths =
     "Windows paths are UTF-16, so bytes that are not UTF-8 name no file";
 const char* const kWithoutPosixStreams =
     "Windows has no FIFOs, and its standard handles are not descriptors a child starts without";
+const char* const kWithoutPathLimit =
+    "Windows takes paths of up to 32767 characters, as long as a whole command line";
 const bool kTextModeTranslates = true;
 
 void makeFifo(const std::filesystem::path& path) {
