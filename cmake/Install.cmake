@@ -62,7 +62,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmak
 install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelConfig.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpBuild.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpAtLink.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpEveryBuild.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpStep.cmake
-  ${PROJECT_SOURCE_DIR}/cmake/QuorbelBuildNumber.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelIncludes.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelVersionHeader.cmake
   ${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake
   DESTINATION ${QUORBEL_PACKAGE_DIR})

@@ -1,140 +1,457 @@
-# The bump of a build, where the build needs more than Quorbel's own run; the
-# build marks the bump done afterwards. quorbel_bump_build() runs it as
+# The build-time half of quorbel_bump_build(). Targets run it through CMake,
+# never by hand:
 #
-#   cmake -DQUORBEL=<Quorbel, or a folder> -DHEADER=<header> -DSTAMP=<the bump's stamp>
-#         -DINPUTS=<file that lists what the bump waits for, or empty>
-#         -DRESOURCES=<0 or 1> -P QuorbelBumpStep.cmake
+#   cmake -P QuorbelBumpStep.cmake -- link <data folder> <command>...
+#       The target's linker launcher (or, for a static library, its archive
+#       launcher): where <command> builds the target from a stand-in's
+#       object, it bumps each header, compiles the target's version sources
+#       over their stand-ins' objects, then runs <command>. Any other command
+#       (ranlib, rm) runs as it is.
+#   cmake -P QuorbelBumpStep.cmake -- now <data file>
+#       The bump of EVERY_BUILD, before the target's version sources are
+#       compiled.
 #
-# in the folder where Quorbel leaves its tmpfile.txt. Where QUORBEL is a
-# folder, each configuration of a multi-configuration build has written the
-# path of its own Quorbel there (quorbel-<config>.path), and the newest one
-# runs: they are the same tool, and the command that runs this script must be
-# the same in every configuration.
-#
-# With INPUTS (under make, where each target of a header has a bump of its
-# own), it first reads the dependency files that the compiler wrote for the
-# objects among the inputs that have changed since the last bump: one that
-# names the header belongs to a source that is compiled before the bump and
-# would make every build bump, so the build stops there and names it. Then it
-# bumps only where one of the inputs is newer than the header: where none is,
-# the header has been bumped since they were made, by another target's link
-# in this build, and the target links with that number.
-#
-# With RESOURCES, it warns when the build number has just passed what a
-# VERSIONINFO resource holds.
+# HACKING.md says why it works this way. The data files are written by
+# QuorbelBumpAtLink.cmake and QuorbelBumpEveryBuild.cmake, one "key=value"
+# a line, so that no path is ever code.
 cmake_policy(VERSION 3.21...3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/QuorbelVersionHeader.cmake")
 
-include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBuildNumber.cmake")
-
-# The build number in the header's first line, as Quorbel reads it, or "".
-function(build_number out_var)
-  file(STRINGS "${HEADER}" first LIMIT_COUNT 1)
-  _quorbel_build_number("${first}" number)
-  set(${out_var} "${number}" PARENT_SCOPE)
+# Sets `<prefix>.<key>` in the caller for each line of the data file.
+function(_quorbel_read_data file prefix)
+  file(READ "${file}" content)
+  # A semicolon in a path must not split it.
+  string(ASCII 1 semicolon)
+  string(REPLACE ";" "${semicolon}" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^=]+)=(.*)$")
+      string(REPLACE "${semicolon}" ";" value "${CMAKE_MATCH_2}")
+      set("${prefix}.${CMAKE_MATCH_1}" "${value}" PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
-# The source whose object's dependency file `depfile` names the header, or "".
-function(source_including_header depfile out_var)
+# The response file that a command's argument names (@file), or "".
+function(_quorbel_response_file argument out_var)
+  set(file "")
+  if(argument MATCHES "^@(.+)$")
+    set(file "${CMAKE_MATCH_1}")
+    if(NOT EXISTS "${file}")
+      set(file "")
+    endif()
+  endif()
+  set(${out_var} "${file}" PARENT_SCOPE)
+endfunction()
+
+# The files that the command names, as absolute paths: its arguments, and
+# the contents of the response files (@file) among them.
+function(_quorbel_command_files out_var)
+  set(files "")
+  foreach(argument IN LISTS ARGN)
+    _quorbel_response_file("${argument}" response)
+    set(words "${argument}")
+    if(response)
+      file(READ "${response}" text)
+      separate_arguments(words NATIVE_COMMAND "${text}")
+    endif()
+    foreach(word IN LISTS words)
+      cmake_path(ABSOLUTE_PATH word BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+      list(APPEND files "${word}")
+    endforeach()
+  endforeach()
+  set(${out_var} "${files}" PARENT_SCOPE)
+endfunction()
+
+# The data file of the configuration whose stand-in objects the command
+# builds from, or "" where the command builds from none.
+function(_quorbel_data_of_command folder out_var)
+  _quorbel_command_files(files ${ARGN})
+  file(GLOB data_files "${folder}/link-*.txt")
+  foreach(data_file IN LISTS data_files)
+    _quorbel_read_data("${data_file}" data)
+    cmake_path(SET object NORMALIZE "${data.source.0.object}")
+    if(object IN_LIST files)
+      set(${out_var} "${data_file}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(${out_var} "" PARENT_SCOPE)
-  file(READ "${depfile}" content)
-  cmake_path(GET HEADER FILENAME name)
-  string(FIND "${content}" "${name}" found)
-  if(found EQUAL -1)
+endfunction()
+
+# The folder of this user's bump locks, which every build tree of the machine
+# shares: two build trees that bump one header wait for each other there.
+# Each user has a folder of their own, that only they can write.
+function(_quorbel_lock_folder out_var)
+  if(CMAKE_HOST_WIN32)
+    set(folder "$ENV{TEMP}/quorbel")
+  else()
+    set(temporary "$ENV{TMPDIR}")
+    if(NOT temporary)
+      set(temporary /tmp)
+    endif()
+    execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(folder "${temporary}/quorbel-${user}")
+  endif()
+  if(NOT IS_DIRECTORY "${folder}")
+    file(MAKE_DIRECTORY "${folder}")
+    file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  endif()
+  set(${out_var} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# Takes the lock of each header, in one order for every build, so that two
+# links that bump the same headers never each wait for the other.
+function(_quorbel_lock_headers headers out_var)
+  _quorbel_lock_folder(folder)
+  set(keys "")
+  foreach(header IN LISTS headers)
+    string(SHA1 key "${header}")
+    list(APPEND keys "${key}")
+  endforeach()
+  set(sorted "${keys}")
+  list(SORT sorted)
+  foreach(key IN LISTS sorted)
+    # An fcntl lock, which ends when this process closes any descriptor of
+    # the lock file: nothing here opens it again.
+    file(LOCK "${folder}/${key}.lock" GUARD PROCESS RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "Quorbel's bump cannot lock ${folder}/${key}.lock (${status}), which keeps "
+        "bumps of one header apart; make ${folder} a folder that this user can write.")
+    endif()
+  endforeach()
+  set(lock_files "")
+  foreach(key IN LISTS keys)
+    list(APPEND lock_files "${folder}/${key}")
+  endforeach()
+  set(${out_var} "${lock_files}" PARENT_SCOPE)
+endfunction()
+
+function(_quorbel_unlock lock_files)
+  foreach(lock IN LISTS lock_files)
+    file(LOCK "${lock}.lock" RELEASE)
+  endforeach()
+endfunction()
+
+# Raises the header's build number with Quorbel, run in `folder`, where it
+# leaves its tmpfile.txt; or, where the number in the header was given back
+# by a build that failed (`lock`.unused holds the header's hash), takes
+# that number as it is. Under the header's lock.
+function(_quorbel_bump quorbel header folder lock resources)
+  file(SHA256 "${header}" before)
+  set(unused "")
+  if(EXISTS "${lock}.unused")
+    file(READ "${lock}.unused" unused)
+    file(REMOVE "${lock}.unused")
+  endif()
+  if(unused STREQUAL before)
     return()
   endif()
-  # Make's syntax: "object: source dependency... \" lines, a space in a path
-  # written as "\ ".
-  string(ASCII 1 space)
-  string(REPLACE "\\ " "${space}" content "${content}")
-  string(REPLACE "\\\n" " " content "${content}")
-  string(REGEX REPLACE "[ \t\r\n]+" ";" words "${content}")
-  set(source "")
-  foreach(word IN LISTS words)
-    if(word MATCHES ":$" OR word STREQUAL "")
-      continue()
+  _quorbel_build_number_of("${header}" number_before)
+  file(MAKE_DIRECTORY "${folder}")
+  execute_process(COMMAND "${quorbel}" "${header}" WORKING_DIRECTORY "${folder}"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Quorbel did not bump ${header} (status ${status}, with its message above), "
+      "so nothing that shows its number is built.")
+  endif()
+  if(resources)
+    _quorbel_build_number_of("${header}" number)
+    if(number_before LESS_EQUAL 65535 AND number GREATER 65535)
+      math(EXPR shown "${number} % 65536")
+      message(WARNING "The build number in ${header} is now ${number}, past 65535: a "
+        "VERSIONINFO resource holds each of its numbers in 16 bits and shows it as ${shown}. "
+        "Start a new version with a lower build number.")
     endif()
-    string(REPLACE "${space}" " " word "${word}")
-    if(NOT source)
-      set(source "${word}")
-    endif()
-    cmake_path(GET word FILENAME word_name)
-    if(word_name STREQUAL name AND EXISTS "${word}")
-      file(REAL_PATH "${word}" word)
-      if(word STREQUAL HEADER)
-        set(${out_var} "${source}" PARENT_SCOPE)
-        return()
-      endif()
+  endif()
+endfunction()
+
+# Gives the number back that this build took from each header and did not
+# ship, where no other bump came since: the next bump takes it again.
+function(_quorbel_give_back headers hashes lock_files)
+  foreach(header hash lock IN ZIP_LISTS headers hashes lock_files)
+    file(SHA256 "${header}" now)
+    if(now STREQUAL hash)
+      file(WRITE "${lock}.unused" "${hash}")
     endif()
   endforeach()
 endfunction()
 
-set(bump TRUE)
-if(INPUTS)
-  file(STRINGS "${INPUTS}" inputs)
-  set(stale "")
-  foreach(input IN LISTS inputs)
-    if(EXISTS "${STAMP}" AND NOT "${input}" IS_NEWER_THAN "${STAMP}")
-      continue()
-    endif()
-    if(EXISTS "${input}.d")
-      source_including_header("${input}.d" source)
-      if(source)
-        string(APPEND stale "\n  ${source}")
-      endif()
+# The build's own commands that make the stand-in's object, as the shell
+# runs them: the generator's dry run prints them exactly.
+function(_quorbel_build_commands generator make_program top manifest object out_var)
+  cmake_path(RELATIVE_PATH object BASE_DIRECTORY "${top}" OUTPUT_VARIABLE relative)
+  if(generator STREQUAL "ninja")
+    execute_process(COMMAND "${make_program}" -C "${top}" -f "${manifest}"
+        -t commands -s "${relative}"
+      OUTPUT_VARIABLE lines RESULT_VARIABLE status ERROR_VARIABLE errors)
+  else()
+    # The dry run of a make inside a make must not join its job server.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
+        --unset=MAKELEVEL "${make_program}" -n -B -f "${manifest}" "${relative}"
+      WORKING_DIRECTORY "${top}" OUTPUT_VARIABLE lines RESULT_VARIABLE status
+      ERROR_VARIABLE errors)
+  endif()
+  set(${out_var} "${lines}" PARENT_SCOPE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Quorbel's bump could not read how the build compiles ${object}: ${errors}")
+  endif()
+endfunction()
+
+# The regular expressions that find a stand-in's files in the build's
+# commands, where paths may be quoted or relative: <prefix>_source, its
+# source, named by its full path, which ends in <slot>/<name>;
+# <prefix>_object, its object, which ends the same and goes on with an
+# extension; and <prefix>_depfile, the object's dependency file. In each, \1
+# is the path up to the file's name and the last group what follows it.
+function(_quorbel_standin_patterns standin prefix)
+  cmake_path(GET standin PARENT_PATH folder)
+  cmake_path(GET folder FILENAME slot)
+  cmake_path(GET standin FILENAME name)
+  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" name "${name}")
+  set(end "([^A-Za-z0-9_.+-]|$)")
+  set(${prefix}_source "([/\\\\]${slot}[/\\\\])(${name})${end}" PARENT_SCOPE)
+  set(${prefix}_object "([/\\\\]${slot}[/\\\\]${name})[.]([A-Za-z]+)${end}" PARENT_SCOPE)
+  set(${prefix}_depfile "([/\\\\]${slot}[/\\\\])${name}[.][A-Za-z]+[.]d${end}" PARENT_SCOPE)
+endfunction()
+
+# The object that the link takes in place of the stand-in's: the version
+# source's, which the step compiles beside it. The stand-in's own stays as
+# the build made it, whose tools keep its time.
+function(_quorbel_version_object object out_var)
+  string(REGEX REPLACE "[.]([A-Za-z]+)$" ".version.\\1" object "${object}")
+  set(${out_var} "${object}" PARENT_SCOPE)
+endfunction()
+
+# A word as the shell that runs a command line reads it back.
+function(_quorbel_shell_word word out_var)
+  if(CMAKE_HOST_WIN32)
+    set(${out_var} "\"${word}\"" PARENT_SCOPE)
+  else()
+    string(REPLACE "'" "'\\''" word "${word}")
+    set(${out_var} "'${word}'" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The command that compiles the version source: the stand-in's own, which
+# `lines` holds among others, naming the source that includes the version
+# source in its place and the version object in place of its object, and
+# writing the compiler's list of what it read into `depfile`.
+function(_quorbel_version_compile lines standin resource_script depfile out_var)
+  _quorbel_standin_patterns("${standin}" standin)
+  string(ASCII 1 semicolon)
+  string(REPLACE ";" "${semicolon}" lines "${lines}")
+  string(REPLACE "\n" ";" lines "${lines}")
+  set(command "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${standin_source}")
+      string(REPLACE "${semicolon}" ";" command "${line}")
     endif()
   endforeach()
-  if(stale)
-    message(FATAL_ERROR "quorbel_bump_build: these sources include ${HEADER}, as the compiler "
-      "reports, but are compiled before its bump:${stale}\nThey would show the number of the "
-      "build before, and every build would bump. Add them to the SOURCES of "
-      "quorbel_bump_build(), or keep the header out of them.")
+  if(NOT command)
+    message(FATAL_ERROR "Quorbel's bump found no command of the build that compiles ${standin}.")
   endif()
-  # A header whose time lies ahead of the clock tells nothing.
-  file(TIMESTAMP "${HEADER}" header_time "%s" UTC)
-  string(TIMESTAMP now "%s" UTC)
-  if(header_time LESS_EQUAL now)
-    set(bump FALSE)
-    foreach(input IN LISTS inputs)
-      if("${input}" IS_NEWER_THAN "${HEADER}")
-        set(bump TRUE)
-        break()
+  string(REGEX REPLACE "${standin_source}" "\\1link/\\2\\3" command "${command}")
+  cmake_path(GET depfile FILENAME depfile_name)
+  string(REGEX REPLACE "${standin_depfile}" "\\1${depfile_name}\\2" command "${command}")
+  string(REGEX REPLACE "${standin_object}" "\\1.version.\\2\\3" command "${command}")
+  if(resource_script)
+    # The resource compiler reports what it reads only through its
+    # preprocessor.
+    _quorbel_shell_word("--preprocessor-arg=-MF${depfile}" depfile_word)
+    string(APPEND command " --preprocessor-arg=-MD ${depfile_word}")
+  endif()
+  set(${out_var} "${command}" PARENT_SCOPE)
+endfunction()
+
+# The link command with the version objects in place of the stand-ins'
+# objects, in its arguments and in its response files (@file), of which it
+# writes copies of its own, listed in `copies`.
+function(_quorbel_link_with_version_objects standins out_var copies_var)
+  set(command "")
+  set(copies "")
+  foreach(argument IN LISTS ARGN)
+    _quorbel_response_file("${argument}" response)
+    set(text "${argument}")
+    if(response)
+      file(READ "${response}" text)
+    endif()
+    foreach(standin IN LISTS standins)
+      _quorbel_standin_patterns("${standin}" standin)
+      string(REGEX REPLACE "${standin_object}" "\\1.version.\\2\\3" text "${text}")
+    endforeach()
+    if(response)
+      file(WRITE "${response}.quorbel" "${text}")
+      list(APPEND copies "${response}.quorbel")
+      set(text "@${response}.quorbel")
+    endif()
+    list(APPEND command "${text}")
+  endforeach()
+  set(${out_var} "${command}" PARENT_SCOPE)
+  set(${copies_var} "${copies}" PARENT_SCOPE)
+endfunction()
+
+# Runs a command line in `folder` as the build's shell runs it.
+function(_quorbel_run_command_line line folder out_var)
+  if(CMAKE_HOST_WIN32)
+    separate_arguments(arguments WINDOWS_COMMAND "${line}")
+    execute_process(COMMAND ${arguments} WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status)
+  else()
+    execute_process(COMMAND sh -c "${line}" WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status)
+  endif()
+  set(${out_var} "${status}" PARENT_SCOPE)
+endfunction()
+
+# The files that a compiler's dependency file names, as absolute paths
+# (relative ones are the compile's, from `base`), unescaped.
+function(_quorbel_depfile_entries depfile base out_var)
+  set(entries "")
+  if(EXISTS "${depfile}")
+    file(READ "${depfile}" content)
+    string(ASCII 1 space)
+    string(ASCII 2 semicolon)
+    string(REPLACE ";" "${semicolon}" content "${content}")
+    string(REPLACE "\\\n" " " content "${content}")
+    string(REPLACE "\\ " "${space}" content "${content}")
+    string(REPLACE "$$" "$" content "${content}")
+    string(REPLACE "\\#" "#" content "${content}")
+    string(REGEX REPLACE "[ \t\r\n]+" ";" words "${content}")
+    foreach(word IN LISTS words)
+      if(word STREQUAL "" OR word MATCHES ":$")
+        continue()
       endif()
+      string(REPLACE "${space}" " " word "${word}")
+      string(REPLACE "${semicolon}" ";" word "${word}")
+      cmake_path(ABSOLUTE_PATH word BASE_DIRECTORY "${base}" NORMALIZE)
+      list(APPEND entries "${word}")
     endforeach()
   endif()
-endif()
-if(NOT bump)
-  return()
-endif()
+  set(${out_var} "${entries}" PARENT_SCOPE)
+endfunction()
 
-if(IS_DIRECTORY "${QUORBEL}")
-  file(GLOB paths "${QUORBEL}/quorbel-*.path")
-  set(newest "")
-  foreach(path IN LISTS paths)
-    file(READ "${path}" program)
-    if(EXISTS "${program}" AND (NOT newest OR "${program}" IS_NEWER_THAN "${newest}"))
-      set(newest "${program}")
+# Tells the build, in the dependency file of the target's watch stamp
+# (`stamp`, as the build names it), which files its version sources read
+# (`files`), but those in `drop`: the headers that the bump writes, and the
+# bump's own files. When one of them changes, the next build links the
+# target again.
+function(_quorbel_write_watch depfile stamp files drop)
+  list(REMOVE_DUPLICATES files)
+  set(text "${stamp}:")
+  foreach(file IN LISTS files)
+    if(file IN_LIST drop)
+      continue()
+    endif()
+    string(REPLACE "$" "$$" file "${file}")
+    string(REPLACE " " "\\ " file "${file}")
+    string(REPLACE "#" "\\#" file "${file}")
+    string(APPEND text " \\\n  ${file}")
+  endforeach()
+  string(APPEND text "\n")
+  set(was "")
+  if(EXISTS "${depfile}")
+    file(READ "${depfile}" was)
+  endif()
+  if(NOT was STREQUAL text)
+    file(WRITE "${depfile}" "${text}")
+  endif()
+endfunction()
+
+# The step that a target's link runs through.
+function(_quorbel_bump_at_link)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "COMMAND")
+  _quorbel_data_of_command("${arg_DATA}" data_file ${arg_COMMAND})
+  if(NOT data_file)
+    execute_process(COMMAND ${arg_COMMAND} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "The command ${arg_COMMAND} failed (${status}).")
+    endif()
+    return()
+  endif()
+  _quorbel_read_data("${data_file}" d)
+  set(headers "")
+  set(index 0)
+  while(DEFINED d.header.${index})
+    list(APPEND headers "${d.header.${index}}")
+    math(EXPR index "${index} + 1")
+  endwhile()
+
+  _quorbel_lock_headers("${headers}" lock_files)
+  set(hashes "")
+  set(index 0)
+  foreach(header lock IN ZIP_LISTS headers lock_files)
+    _quorbel_bump("${d.quorbel}" "${header}" "${d.header.${index}.folder}" "${lock}"
+      "${d.header.${index}.resources}")
+    file(SHA256 "${header}" hash)
+    list(APPEND hashes "${hash}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(read "")
+  set(drop ${headers})
+  set(standins "")
+  set(index 0)
+  while(DEFINED d.source.${index}.real)
+    set(object "${d.source.${index}.object}")
+    _quorbel_version_object("${object}" version_object)
+    set(depfile "${version_object}.d")
+    _quorbel_build_commands("${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}"
+      "${object}" lines)
+    _quorbel_version_compile("${lines}" "${d.source.${index}.standin}" "${d.source.${index}.rc}"
+      "${depfile}" command)
+    file(REMOVE "${depfile}")
+    _quorbel_run_command_line("${command}" "${d.top}" status)
+    if(NOT status EQUAL 0)
+      _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
+      message(FATAL_ERROR "${d.source.${index}.real}, which shows the version of ${d.target}, did not "
+        "compile; the build numbers it was to show are given back.")
+    endif()
+    _quorbel_depfile_entries("${depfile}" "${d.top}" entries)
+    list(APPEND read "${d.source.${index}.real}" ${entries})
+    list(APPEND drop "${d.source.${index}.link}" "${d.source.${index}.standin}")
+    list(APPEND standins "${d.source.${index}.standin}")
+    math(EXPR index "${index} + 1")
+  endwhile()
+  _quorbel_unlock("${lock_files}")
+  _quorbel_write_watch("${d.watch_depfile}" "${d.watch_stamp}" "${read}" "${drop}")
+
+  _quorbel_link_with_version_objects("${standins}" command copies ${arg_COMMAND})
+  execute_process(COMMAND ${command} RESULT_VARIABLE status)
+  if(copies)
+    file(REMOVE ${copies})
+  endif()
+  if(NOT status EQUAL 0)
+    _quorbel_lock_headers("${headers}" lock_files)
+    _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
+    message(FATAL_ERROR "The link of ${d.target} failed; the build numbers it took are given back, "
+      "unless another link has bumped the header since.")
+  endif()
+endfunction()
+
+# The bump of EVERY_BUILD.
+function(_quorbel_bump_now)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "")
+  _quorbel_read_data("${arg_DATA}" d)
+  _quorbel_lock_headers("${d.header.0}" lock_files)
+  _quorbel_bump("${d.quorbel}" "${d.header.0}" "${d.header.0.folder}" "${lock_files}"
+    "${d.header.0.resources}")
+  file(TOUCH "${d.stamp}")
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  # cmake -P QuorbelBumpStep.cmake -- <mode> <data> [<command>...]
+  set(arguments "")
+  math(EXPR last "${CMAKE_ARGC} - 1")
+  set(after_separator FALSE)
+  foreach(index RANGE 1 ${last})
+    if(after_separator)
+      list(APPEND arguments "${CMAKE_ARGV${index}}")
+    elseif(CMAKE_ARGV${index} STREQUAL "--")
+      set(after_separator TRUE)
     endif()
   endforeach()
-  if(NOT newest)
-    message(FATAL_ERROR "quorbel_bump_build: no Quorbel has been built in ${QUORBEL}")
-  endif()
-  set(QUORBEL "${newest}")
-endif()
-if(RESOURCES)
-  build_number(before)
-endif()
-execute_process(COMMAND "${QUORBEL}" "${HEADER}" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "quorbel_bump_build: Quorbel ended with status ${status}, and did not bump "
-    "${HEADER}")
-endif()
-if(RESOURCES)
-  build_number(after)
-  if(before MATCHES "^[0-9]+$" AND after MATCHES "^[0-9]+$" AND before LESS_EQUAL 65535
-      AND after GREATER 65535)
-    math(EXPR shown "${after} % 65536")
-    message(WARNING "quorbel_bump_build: the build number in ${HEADER} is now ${after}, past "
-      "65535: a VERSIONINFO resource holds each of its numbers in 16 bits and shows it as "
-      "${shown}. Start a new version with a lower build number.")
+  list(POP_FRONT arguments mode data)
+  if(mode STREQUAL "link")
+    _quorbel_bump_at_link(DATA "${data}" COMMAND ${arguments})
+  elseif(mode STREQUAL "now")
+    _quorbel_bump_now(DATA "${data}")
   endif()
 endif()

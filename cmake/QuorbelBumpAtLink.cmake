@@ -1,0 +1,227 @@
+# The bump at the link, for Ninja, Ninja Multi-Config and Unix Makefiles:
+# quorbel_bump_build() picks it, and HACKING.md says why it works this way.
+#
+# Each version source of the target stays in the target, marked as a header
+# (HEADER_FILE_ONLY), and in its place the target compiles a stand-in: an
+# empty file of the same name and source properties in the build tree, so
+# that the build writes for it exactly the command that would compile the
+# version source. The target links through QuorbelBumpStep.cmake (its linker
+# launcher, or for a static library its archive launcher), which bumps the
+# headers, compiles each version source with its stand-in's command over the
+# stand-in's object, and then links. A watch stamp, whose dependency file
+# the step writes, links the target again when a file that a version source
+# reads changes, but never for the header that the bump writes.
+include_guard(GLOBAL)
+# The step's own helpers, such as _quorbel_shell_word().
+include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBumpStep.cmake")
+
+# The stand-in's file name: the version source's, in characters that no
+# build tool escapes, so that the step finds it in the build's commands.
+function(_quorbel_standin_name source out_var)
+  cmake_path(GET source STEM LAST_ONLY stem)
+  cmake_path(GET source EXTENSION LAST_ONLY extension)
+  string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" stem "${stem}")
+  set(${out_var} "${stem}${extension}" PARENT_SCOPE)
+endfunction()
+
+# Writes `text` into `file` only where it differs, so that a configure does
+# not make the build compile it again.
+function(_quorbel_write_if_changed file text)
+  set(was "")
+  if(EXISTS "${file}")
+    file(READ "${file}" was)
+  endif()
+  if(NOT was STREQUAL text)
+    file(WRITE "${file}" "${text}")
+  endif()
+endfunction()
+
+# The source properties that make a compile command, copied from the
+# version source to its stand-in, in the target's folder, where a source's
+# properties live. LANGUAGE only where the project set it: CMake writes it
+# out as a flag (-x c++).
+function(_quorbel_copy_source_properties target source standin)
+  foreach(property IN ITEMS COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+      INCLUDE_DIRECTORIES LANGUAGE SKIP_PRECOMPILE_HEADERS OBJECT_DEPENDS
+      Fortran_FORMAT Swift_DEPENDENCIES_FILE)
+    get_property(set SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY ${property} SET)
+    if(set)
+      get_property(value SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY ${property})
+      set_property(SOURCE "${standin}" TARGET_DIRECTORY ${target} PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+endfunction()
+
+# Makes the step the launcher of every command of the target's link rule,
+# ahead of any launcher that the project or CTest set there. RULE_LAUNCH_LINK
+# rather than <LANG>_LINKER_LAUNCHER: it wraps the archiver too, of a static
+# library, and of the object archive that MinGW's links make under make.
+function(_quorbel_set_link_launcher target folder)
+  get_property(inherited TARGET ${target} PROPERTY RULE_LAUNCH_LINK)
+  if(NOT inherited)
+    get_property(inherited DIRECTORY PROPERTY RULE_LAUNCH_LINK)
+  endif()
+  if(NOT inherited)
+    get_property(inherited GLOBAL PROPERTY RULE_LAUNCH_LINK)
+  endif()
+  set(launcher "")
+  foreach(word IN ITEMS "${CMAKE_COMMAND}" -P
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake" -- link "${folder}")
+    _quorbel_shell_word("${word}" word)
+    string(APPEND launcher "${word} ")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${launcher}${inherited}")
+endfunction()
+
+# The lines of the step's data file for the target: how to find the build's
+# commands, which Quorbel to run, the headers and the version sources. Some
+# are generator expressions, one value per configuration.
+function(_quorbel_link_data target folder watch_stamp sources standins out_var)
+  _quorbel_program(quorbel)
+  if(TARGET "${quorbel}")
+    set(quorbel "$<TARGET_FILE:${quorbel}>")
+  endif()
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(generator ninja)
+    set(manifest build.ninja)
+    if(multi_config)
+      set(manifest "build-$<CONFIG>.ninja")
+    endif()
+  else()
+    set(generator make)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    cmake_path(RELATIVE_PATH binary_dir BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+      OUTPUT_VARIABLE manifest)
+    set(manifest "${manifest}/CMakeFiles/${target}.dir/build.make")
+    cmake_path(NORMAL_PATH manifest)
+  endif()
+  cmake_path(RELATIVE_PATH watch_stamp BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+    OUTPUT_VARIABLE watch_name)
+  set(lines
+    "target=${target}"
+    "quorbel=${quorbel}"
+    "generator=${generator}"
+    "make_program=${CMAKE_MAKE_PROGRAM}"
+    "top=${CMAKE_BINARY_DIR}"
+    "manifest=${manifest}"
+    "watch_stamp=${watch_name}"
+    "watch_depfile=${folder}/watch-$<CONFIG>.d")
+  get_target_property(headers ${target} _QUORBEL_HEADERS)
+  _quorbel_resource_scripts(${target} resources)
+  set(index 0)
+  foreach(header IN LISTS headers)
+    _quorbel_bump_folder("${header}" bump_folder)
+    set(has_resources 0)
+    if(resources)
+      set(has_resources 1)
+    endif()
+    list(APPEND lines "header.${index}=${header}" "header.${index}.folder=${bump_folder}"
+      "header.${index}.resources=${has_resources}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(index 0)
+  foreach(source standin IN ZIP_LISTS sources standins)
+    cmake_path(GET standin PARENT_PATH slot_folder)
+    cmake_path(GET standin FILENAME name)
+    _quorbel_literal_regex("/quorbel/${target}/${index}/${name}" object_re)
+    _quorbel_is_resource_script("${source}" rc)
+    if(rc)
+      set(rc 1)
+    else()
+      set(rc 0)
+    endif()
+    list(APPEND lines
+      "source.${index}.real=${source}"
+      "source.${index}.standin=${standin}"
+      "source.${index}.link=${slot_folder}/link/${name}"
+      "source.${index}.rc=${rc}"
+      "source.${index}.object=$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,${object_re}[.][^/]+$>")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  list(JOIN lines "\n" text)
+  set(${out_var} "${text}\n" PARENT_SCOPE)
+endfunction()
+
+# A regular expression that matches `text` as itself, written so that a
+# generator expression's argument holds it as it stands.
+function(_quorbel_literal_regex text out_var)
+  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" text "${text}")
+  string(REPLACE "," "$<COMMA>" text "${text}")
+  string(REPLACE ">" "$<ANGLE-R>" text "${text}")
+  string(REPLACE ";" "$<SEMICOLON>" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Writes the watch stamp's dependency file of each configuration where there
+# is none yet, naming the version sources: a configuration's first build
+# must not find the stamp out of date because another configuration's build
+# made it, which would link that one again. The step keeps them up to date
+# from then on, and a configure leaves them as they are.
+function(_quorbel_first_watch_depfiles folder stamp sources)
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(configurations "${CMAKE_BUILD_TYPE}")
+  if(multi_config)
+    set(configurations ${CMAKE_CONFIGURATION_TYPES})
+  endif()
+  cmake_path(RELATIVE_PATH stamp BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
+  foreach(configuration IN LISTS configurations)
+    if(NOT EXISTS "${folder}/watch-${configuration}.d")
+      _quorbel_write_watch("${folder}/watch-${configuration}.d" "${stamp}" "${sources}" "")
+    endif()
+  endforeach()
+endfunction()
+
+# Wires the bump at the link of `target`, whose version sources are `sources`.
+function(_quorbel_wire_at_link target sources)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(folder "${binary_dir}/quorbel/${target}")
+  set(standins "")
+  set(watch_stamp "${folder}/watch.stamp")
+  set(index 0)
+  foreach(source IN LISTS sources)
+    _quorbel_standin_name("${source}" name)
+    set(standin "${folder}/${index}/${name}")
+    _quorbel_is_resource_script("${source}" rc)
+    if(rc)
+      # A resource compiler refuses a script without a resource; the step
+      # compiles the real one over its object before the link.
+      set(text "/* Stands in for ${source}, which the link compiles. */\nQUORBEL_STANDIN RCDATA { 0 }\n")
+    else()
+      set(text "/* Stands in for ${source}, which the link compiles. */\n")
+    endif()
+    _quorbel_write_if_changed("${standin}" "${text}")
+    _quorbel_write_if_changed("${folder}/${index}/link/${name}" "#include \"${source}\"\n")
+    _quorbel_copy_source_properties(${target} "${source}" "${standin}")
+    set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY HEADER_FILE_ONLY ON)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set_property(GLOBAL APPEND PROPERTY _QUORBEL_MARKED_SOURCES "${source_dir}|${source}")
+    set_property(SOURCE "${standin}" TARGET_DIRECTORY ${target} PROPERTY
+      SKIP_UNITY_BUILD_INCLUSION ON)
+    set_property(SOURCE "${standin}" TARGET_DIRECTORY ${target} APPEND PROPERTY
+      OBJECT_DEPENDS "${watch_stamp}")
+    list(APPEND standins "${standin}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  target_sources(${target} PRIVATE ${standins})
+
+  # The watch stamp: its dependencies are what the step last saw the version
+  # sources read, in a dependency file that Ninja reads as it stands (the old
+  # behaviour of CMP0116), since the step rewrites it.
+  _quorbel_first_watch_depfiles("${folder}" "${watch_stamp}" "${sources}")
+  cmake_policy(PUSH)
+  cmake_policy(SET CMP0116 OLD)
+  add_custom_command(OUTPUT "${watch_stamp}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${watch_stamp}"
+    DEPENDS ${sources}
+    DEPFILE "${folder}/watch-$<CONFIG>.d"
+    COMMENT "What the version sources of ${target} read has changed"
+    VERBATIM)
+  cmake_policy(POP)
+  target_sources(${target} PRIVATE "${watch_stamp}")
+
+  _quorbel_link_data(${target} "${folder}" "${watch_stamp}" "${sources}" "${standins}" data)
+  file(GENERATE OUTPUT "${folder}/link-$<CONFIG>.txt" CONTENT "${data}" TARGET ${target})
+  _quorbel_set_link_launcher(${target} "${folder}")
+  _quorbel_depend_on_program(${target})
+endfunction()

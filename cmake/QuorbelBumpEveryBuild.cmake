@@ -1,0 +1,62 @@
+# The bump on every build, for EVERY_BUILD and for the generators whose
+# builds take no link launcher (Visual Studio, Xcode): quorbel_bump_build()
+# picks it. A custom target of the header, always out of date, bumps it
+# through QuorbelBumpStep.cmake; the sources that show the version wait for
+# its stamp, so they are compiled again after each bump, and the target
+# links again.
+include_guard(GLOBAL)
+
+# The bump step of the header, made once for the project: a custom target,
+# which a build always runs.
+function(_quorbel_every_build_step header out_step out_stamp)
+  _quorbel_bump_folder("${header}" folder)
+  cmake_path(GET folder FILENAME name)
+  set(step quorbel_bump_${name})
+  set(stamp "${folder}/bumped.stamp")
+  if(NOT TARGET ${step})
+    _quorbel_program(quorbel)
+    if(TARGET "${quorbel}")
+      set(quorbel "$<TARGET_FILE:${quorbel}>")
+    endif()
+    set(data "header.0=${header}\nheader.0.folder=${folder}\n"
+      "header.0.resources=$<TARGET_PROPERTY:${step},_QUORBEL_RESOURCES>\n"
+      "quorbel=${quorbel}\nstamp=${stamp}\n")
+    string(CONCAT data ${data})
+    file(GENERATE OUTPUT "${folder}/now-$<CONFIG>.txt" CONTENT "${data}")
+    file(MAKE_DIRECTORY "${folder}")
+    add_custom_target(${step}
+      COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake"
+        -- now "${folder}/now-$<CONFIG>.txt"
+      BYPRODUCTS "${stamp}"
+      COMMENT "Raising the build number in ${header}"
+      VERBATIM)
+    set_property(TARGET ${step} PROPERTY _QUORBEL_RESOURCES 0)
+    _quorbel_depend_on_program(${step})
+  endif()
+  set(${out_step} ${step} PARENT_SCOPE)
+  set(${out_stamp} "${stamp}" PARENT_SCOPE)
+endfunction()
+
+# Wires the bump on every build of `target`: its sources that show each
+# header wait for that header's bump. Without SOURCES, they are all of its
+# sources.
+function(_quorbel_wire_every_build target)
+  get_target_property(headers ${target} _QUORBEL_HEADERS)
+  _quorbel_resource_scripts(${target} resources)
+  set(index 0)
+  foreach(header IN LISTS headers)
+    _quorbel_every_build_step("${header}" step stamp)
+    get_target_property(sources ${target} _QUORBEL_VERSION_SOURCES_${index})
+    set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY
+      OBJECT_DEPENDS "${stamp}")
+    # A unity build's file holds the sources it takes, and waits for no
+    # source's own dependencies.
+    set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} PROPERTY
+      SKIP_UNITY_BUILD_INCLUSION ON)
+    if(resources)
+      set_property(TARGET ${step} PROPERTY _QUORBEL_RESOURCES 1)
+    endif()
+    add_dependencies(${target} ${step})
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()

@@ -1,0 +1,17 @@
+# QUORBEL_BUMP=OFF: nothing bumps, no bump folder is made, and a header
+# edited by hand reaches the programs that show it.
+use_project(consumer)
+configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}" -DQUORBEL_BUMP=OFF)
+build()
+change("${source}/other.cpp")
+build()
+expect_header("${source}/version.h" "1,0,0,0")
+if(EXISTS "${build}/quorbel/app")
+  message(FATAL_ERROR "with QUORBEL_BUMP=OFF the build made a bump at the link")
+endif()
+expect_prints("${build}/${config_dir}app" "1,0,0,0")
+write_header("${source}/version.h" "1,0,0,7")
+build()
+expect_prints("${build}/${config_dir}app" "1,0,0,7")
+expect_prints("${build}/${config_dir}installer" "1,0,0,7")
+expect_nothing_done()

@@ -1,0 +1,15 @@
+# Clean never deletes the header, which is no output of the build, and the
+# build after it links again, and bumps; --clean-first too.
+use_project(consumer)
+set(header "${source}/version.h")
+configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+build()
+build(--target clean)
+expect_header("${header}" "1,0,0,2")
+build()
+expect_header("${header}" "1,0,0,4")
+build(--clean-first)
+expect_header("${header}" "1,0,0,6")
+printed("${build}/${config_dir}app" app_shows)
+printed("${build}/${config_dir}installer" installer_shows)
+expect_distinct("${app_shows}" "${installer_shows}")

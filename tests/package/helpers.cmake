@@ -1,0 +1,172 @@
+# What the cases of the package tests share: writing a small project, building
+# it as a user would, and checking what the builds did to the header and the
+# programs. run_case.cmake sets, before a case runs:
+#   CASE, GENERATOR, CXX, QUORBEL_SOURCE_DIR, QUORBEL_BUILD_DIR, WORK_DIR
+#   source      the project's folder, empty
+#   build       its build folder
+#   configure   the command that configures it with GENERATOR (and CXX)
+#   config_dir  "Debug/" under Ninja Multi-Config, where programs are built
+include(${CMAKE_CURRENT_LIST_DIR}/../run.cmake)
+
+# The five lines that Quorbel writes for `version`.
+function(header_text version out_var)
+  set(${out_var}
+    "#define FILEVER        ${version}\n#define PRODUCTVER     ${version}\n#define STRFILEVER     \"${version}\\0\"\n#define STRPRODUCTVER  \"${version}\\0\"\n\n"
+    PARENT_SCOPE)
+endfunction()
+
+function(write_header path version)
+  header_text("${version}" text)
+  file(WRITE "${path}" "${text}")
+endfunction()
+
+function(expect_header path version)
+  file(READ "${path}" actual)
+  header_text("${version}" expected)
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${path} holds\n${actual}\ninstead of\n${expected}")
+  endif()
+endfunction()
+
+# The build number in the header's first line.
+function(header_number path out_var)
+  file(STRINGS "${path}" first LIMIT_COUNT 1)
+  string(REGEX REPLACE ".*," "" number "${first}")
+  set(${out_var} "${number}" PARENT_SCOPE)
+endfunction()
+
+# Writes the project's files: pairs of a path, relative to `source`, and its
+# text. A CMakeLists.txt begins with what every case's project begins with:
+# Quorbel added as a subdirectory, unless the text finds it otherwise.
+function(write_project)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs path text)
+    if(path MATCHES "(^|/)CMakeLists[.]txt$" AND NOT text MATCHES "^cmake_minimum_required")
+      set(text "cmake_minimum_required(VERSION 3.25)\nproject(${CASE} LANGUAGES CXX)\nadd_subdirectory(\"${QUORBEL_SOURCE_DIR}\" quorbel)\n${text}")
+    endif()
+    file(WRITE "${source}/${path}" "${text}")
+  endwhile()
+endfunction()
+
+# Sources that show a header's version through a function, and a program's
+# main that prints what such functions return, separated by spaces.
+function(version_source path function)
+  set(header version.h)
+  if(ARGC GREATER 2)
+    set(header "${ARGV2}")
+  endif()
+  file(WRITE "${source}/${path}"
+    "#include \"${header}\"\n\nconst char* ${function}() { return STRFILEVER; }\n")
+endfunction()
+
+function(main_source path)
+  set(declarations "")
+  set(calls "")
+  set(format "")
+  foreach(function IN LISTS ARGN)
+    string(APPEND declarations "const char* ${function}();\n")
+    string(APPEND calls ", ${function}()")
+    string(APPEND format " %s")
+  endforeach()
+  string(SUBSTRING "${format}" 1 -1 format)
+  file(WRITE "${source}/${path}" "#include <cstdio>\n\n${declarations}\nint main() {\n  std::printf(\"${format}\\n\"${calls});\n  return 0;\n}\n")
+endfunction()
+
+# Copies one of the projects beside this file into `source`.
+function(use_project name)
+  file(COPY "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/projects/${name}/" DESTINATION "${source}")
+endfunction()
+
+# The program prints what it was built to show.
+function(expect_prints program expected)
+  run("${program}")
+  if(NOT output STREQUAL "${expected}\n")
+    message(FATAL_ERROR "${program} printed '${output}' instead of '${expected}'")
+  endif()
+endfunction()
+
+# What the program prints, without its line end.
+function(printed program out_var)
+  run("${program}")
+  string(STRIP "${output}" output)
+  set(${out_var} "${output}" PARENT_SCOPE)
+endfunction()
+
+function(build)
+  run(${CMAKE_COMMAND} --build "${build}" --parallel 8 ${ARGN})
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# A build that must fail; its output is in `output`.
+function(build_fails)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "a build that should have failed succeeded:\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(configure)
+  run(${configure} ${ARGN})
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# A configure of a fresh build folder that must fail, saying what `expected`
+# matches, its white space made single spaces (CMake reflows its messages).
+function(configure_fails expected)
+  file(REMOVE_RECURSE "${build}")
+  execute_process(COMMAND ${configure} ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+  if(status EQUAL 0 OR NOT flat MATCHES "${expected}")
+    message(FATAL_ERROR "configuring with '${ARGN}' should have failed with '${expected}':\n${out}")
+  endif()
+  set(flat "${flat}" PARENT_SCOPE)
+endfunction()
+
+# A build that finds nothing to do: it compiles, links and bumps nothing, and
+# the headers and the programs stay as they were.
+function(expect_nothing_done)
+  file(GLOB_RECURSE headers "${source}/*.h")
+  set(files ${headers} ${ARGN})
+  foreach(file IN LISTS files)
+    file(TIMESTAMP "${file}" before_${file} "%s%f")
+  endforeach()
+  build()
+  if(output MATCHES "(Building|Linking|Raising|Generating|What the)[^\n]*")
+    message(FATAL_ERROR "a build with nothing changed ran '${CMAKE_MATCH_0}':\n${output}")
+  endif()
+  if(GENERATOR MATCHES "Ninja" AND NOT output MATCHES "no work to do")
+    message(FATAL_ERROR "Ninja found work in a build with nothing changed:\n${output}")
+  endif()
+  foreach(file IN LISTS files)
+    file(TIMESTAMP "${file}" after "%s%f")
+    if(NOT after STREQUAL before_${file})
+      message(FATAL_ERROR "a build with nothing changed wrote ${file}")
+    endif()
+  endforeach()
+endfunction()
+
+# A change to a file of the project, as an editor saves it.
+function(change file)
+  file(APPEND "${file}" "// changed\n")
+endfunction()
+
+# Installs this build tree's Quorbel under `prefix`.
+function(install_quorbel prefix)
+  run(${CMAKE_COMMAND} --install "${QUORBEL_BUILD_DIR}" --prefix "${prefix}")
+endfunction()
+
+# Fails unless the numbers (of programs built in one build) differ from each
+# other: each link takes a number of its own.
+function(expect_distinct)
+  set(numbers ${ARGN})
+  list(LENGTH numbers count)
+  list(REMOVE_DUPLICATES numbers)
+  list(LENGTH numbers distinct)
+  if(NOT count EQUAL distinct)
+    message(FATAL_ERROR "two links showed one number: ${ARGN}")
+  endif()
+endfunction()
