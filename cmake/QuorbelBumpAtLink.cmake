@@ -68,6 +68,11 @@ function(_quorbel_set_link_launcher target folder)
   foreach(word IN ITEMS "${CMAKE_COMMAND}" -P
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake" -- link "${folder}")
     _quorbel_shell_word("${word}" word)
+    # Ninja's files hold the launcher as it stands, and take $ for a
+    # variable; make's hold their links in scripts of their own (link.txt).
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      string(REPLACE "$" "$$" word "${word}")
+    endif()
     string(APPEND launcher "${word} ")
   endforeach()
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${launcher}${inherited}")
@@ -96,28 +101,28 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
     set(manifest "${manifest}/CMakeFiles/${target}.dir/build.make")
     cmake_path(NORMAL_PATH manifest)
   endif()
-  cmake_path(RELATIVE_PATH watch_stamp BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
-    OUTPUT_VARIABLE watch_name)
-  set(lines
-    "target=${target}"
-    "quorbel=${quorbel}"
-    "generator=${generator}"
-    "make_program=${CMAKE_MAKE_PROGRAM}"
-    "top=${CMAKE_BINARY_DIR}"
-    "manifest=${manifest}"
-    "watch_stamp=${watch_name}"
-    "watch_depfile=${folder}/watch-$<CONFIG>.d")
+  _quorbel_watch_name("${watch_stamp}" watch_name)
+  # One line a value; no list holds them, since a path may hold a bracket.
+  string(CONCAT text
+    "target=${target}\n"
+    "quorbel=${quorbel}\n"
+    "generator=${generator}\n"
+    "make_program=${CMAKE_MAKE_PROGRAM}\n"
+    "top=${CMAKE_BINARY_DIR}\n"
+    "manifest=${manifest}\n"
+    "watch_stamp=${watch_name}\n"
+    "watch_depfile=${folder}/watch-$<CONFIG>.d\n")
   get_target_property(headers ${target} _QUORBEL_HEADERS)
   _quorbel_resource_scripts(${target} resources)
+  set(has_resources 0)
+  if(resources)
+    set(has_resources 1)
+  endif()
   set(index 0)
   foreach(header IN LISTS headers)
     _quorbel_bump_folder("${header}" bump_folder)
-    set(has_resources 0)
-    if(resources)
-      set(has_resources 1)
-    endif()
-    list(APPEND lines "header.${index}=${header}" "header.${index}.folder=${bump_folder}"
-      "header.${index}.resources=${has_resources}")
+    string(APPEND text "header.${index}=${header}\n" "header.${index}.folder=${bump_folder}\n"
+      "header.${index}.resources=${has_resources}\n")
     math(EXPR index "${index} + 1")
   endforeach()
   set(index 0)
@@ -131,16 +136,15 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
     else()
       set(rc 0)
     endif()
-    list(APPEND lines
-      "source.${index}.real=${source}"
-      "source.${index}.standin=${standin}"
-      "source.${index}.link=${slot_folder}/link/${name}"
-      "source.${index}.rc=${rc}"
-      "source.${index}.object=$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,${object_re}[.][^/]+$>")
+    string(APPEND text
+      "source.${index}.real=${source}\n"
+      "source.${index}.standin=${standin}\n"
+      "source.${index}.link=${slot_folder}/link/${name}\n"
+      "source.${index}.rc=${rc}\n"
+      "source.${index}.object=$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,${object_re}[.][^/]+$>\n")
     math(EXPR index "${index} + 1")
   endforeach()
-  list(JOIN lines "\n" text)
-  set(${out_var} "${text}\n" PARENT_SCOPE)
+  set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
 # A regular expression that matches `text` as itself, written so that a
@@ -151,6 +155,16 @@ function(_quorbel_literal_regex text out_var)
   string(REPLACE ">" "$<ANGLE-R>" text "${text}")
   string(REPLACE ";" "$<SEMICOLON>" text "${text}")
   set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The watch stamp as its dependency file must name it: for Ninja (which reads
+# the file as it stands) as Ninja names it, relative to the top of the build
+# tree; for make, by its full path.
+function(_quorbel_watch_name stamp out_var)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    cmake_path(RELATIVE_PATH stamp BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
+  endif()
+  set(${out_var} "${stamp}" PARENT_SCOPE)
 endfunction()
 
 # Writes the watch stamp's dependency file of each configuration where there
@@ -164,10 +178,10 @@ function(_quorbel_first_watch_depfiles folder stamp sources)
   if(multi_config)
     set(configurations ${CMAKE_CONFIGURATION_TYPES})
   endif()
-  cmake_path(RELATIVE_PATH stamp BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
+  _quorbel_watch_name("${stamp}" name)
   foreach(configuration IN LISTS configurations)
     if(NOT EXISTS "${folder}/watch-${configuration}.d")
-      _quorbel_write_watch("${folder}/watch-${configuration}.d" "${stamp}" "${sources}" "")
+      _quorbel_write_watch("${folder}/watch-${configuration}.d" "${name}" "${sources}" "")
     endif()
   endforeach()
 endfunction()
@@ -211,10 +225,17 @@ function(_quorbel_wire_at_link target sources)
   _quorbel_first_watch_depfiles("${folder}" "${watch_stamp}" "${sources}")
   cmake_policy(PUSH)
   cmake_policy(SET CMP0116 OLD)
+  # Under Ninja relative to the top of the build tree, where Ninja reads it:
+  # CMake writes the path as it stands, and would not escape a $ in the
+  # build folder's name.
+  set(depfile "${folder}/watch-$<CONFIG>.d")
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    cmake_path(RELATIVE_PATH depfile BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
+  endif()
   add_custom_command(OUTPUT "${watch_stamp}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${watch_stamp}"
     DEPENDS ${sources}
-    DEPFILE "${folder}/watch-$<CONFIG>.d"
+    DEPFILE "${depfile}"
     COMMENT "What the version sources of ${target} read has changed"
     VERBATIM)
   cmake_policy(POP)

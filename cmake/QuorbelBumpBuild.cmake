@@ -94,6 +94,9 @@ function(quorbel_bump_build target)
   _quorbel_check_target(${target} "${call}")
   _quorbel_header_path("${call}" "${arg_HEADER}" header)
   _quorbel_source_paths("${call}" "${arg_SOURCES}" sources)
+  foreach(path IN ITEMS "${header}" "${CMAKE_BINARY_DIR}")
+    _quorbel_check_brackets("${call}" "${path}")
+  endforeach()
   _quorbel_way(${arg_EVERY_BUILD} way)
   _quorbel_check_header("${call}" "${header}" ${way})
   if(NOT way STREQUAL "off")
@@ -161,6 +164,21 @@ function(_quorbel_check_target target call)
   endif()
 endfunction()
 
+# Refuses a path with more opening square brackets than closing ones, or
+# the other way round: a CMake list joins such an entry to the next, so no
+# list could hold it as a path.
+function(_quorbel_check_brackets call path)
+  string(REGEX REPLACE "[^[]" "" opening "${path}")
+  string(REGEX REPLACE "[^]]" "" closing "${path}")
+  string(LENGTH "${opening}" opening)
+  string(LENGTH "${closing}" closing)
+  if(NOT opening EQUAL closing)
+    message(FATAL_ERROR "${call}: ${path} holds ${opening} [ and ${closing} ], and a CMake "
+      "list joins such a path to the next entry, so the build could not name it; move it to "
+      "a folder whose name has as many [ as ].")
+  endif()
+endfunction()
+
 # A header to start from, the five lines that Quorbel writes with version
 # 1,0,0,0, written into the build tree once: a configure message cannot show
 # them exactly, since CMake reflows its messages' lines, but a path to copy
@@ -197,6 +215,7 @@ function(_quorbel_source_paths call entries out_var)
         "expression; name the source itself.")
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    _quorbel_check_brackets("${call}" "${source}")
     list(APPEND sources "${source}")
   endforeach()
   set(${out_var} "${sources}" PARENT_SCOPE)
@@ -238,14 +257,12 @@ function(_quorbel_check_header call header way)
     "PRODUCTVER|${version}"
     "STRFILEVER|\"${version}\\0\""
     "STRPRODUCTVER|\"${version}\\0\"")
-  string(ASCII 1 semicolon)
-  string(REPLACE ";" "${semicolon}" rest "${read_rest}")
-  string(REPLACE "\n" ";" lines "${rest}")
+  _quorbel_lines("${read_rest}" lines)
   set(defined "")
   set(line_number 1)
   foreach(line IN LISTS lines)
     math(EXPR line_number "${line_number} + 1")
-    string(REPLACE "${semicolon}" ";" line "${line}")
+    _quorbel_line_text("${line}" line)
     string(REGEX REPLACE "\r$" "" line "${line}")
     if(line STREQUAL "")
       continue()
@@ -330,8 +347,9 @@ endfunction()
 function(_quorbel_checked_executable given out_var)
   set(program "${given}")
   if(NOT given MATCHES "[/\\\\]")
-    find_program(program "${given}" NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
-    if(NOT program)
+    find_program(found "${given}" NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
+    set(program "${found}")
+    if(NOT found)
       message(FATAL_ERROR "QUORBEL_EXECUTABLE is ${given}, and no program of that name is on "
         "PATH; give its full path, or a name that PATH finds.")
     endif()

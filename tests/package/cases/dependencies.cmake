@@ -1,0 +1,25 @@
+# Two programs on one header, one of which depends on the other
+# (add_dependencies): the build has no cycle, each link shows a number of its
+# own, and a build with nothing changed does nothing.
+write_project(CMakeLists.txt "
+add_executable(updater updater.cpp updater_version.cpp)
+quorbel_bump_build(updater HEADER version.h SOURCES updater_version.cpp)
+add_executable(app app.cpp app_version.cpp)
+quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
+add_dependencies(app updater)
+")
+write_header("${source}/version.h" "1,0,0,0")
+foreach(program app updater)
+  version_source(${program}_version.cpp ${program}Version)
+  main_source(${program}.cpp ${program}Version)
+endforeach()
+configure()
+build()
+printed("${build}/${config_dir}app" app_shows)
+printed("${build}/${config_dir}updater" updater_shows)
+expect_distinct("${app_shows}" "${updater_shows}")
+expect_nothing_done("${build}/${config_dir}app" "${build}/${config_dir}updater")
+change("${source}/updater.cpp")
+build()
+expect_prints("${build}/${config_dir}updater" "1,0,0,3")
+expect_prints("${build}/${config_dir}app" "${app_shows}")

@@ -1,0 +1,20 @@
+# One program that bumps two headers, its own and its engine's: each link
+# bumps both, and each shows in the source that includes it.
+write_project(CMakeLists.txt "
+add_executable(app main.cpp app_version.cpp engine_version.cpp)
+quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
+quorbel_bump_build(app HEADER engine/version.h SOURCES engine_version.cpp)
+")
+write_header("${source}/version.h" "1,0,0,0")
+file(MAKE_DIRECTORY "${source}/engine")
+write_header("${source}/engine/version.h" "7,1,0,40")
+version_source(app_version.cpp appVersion)
+version_source(engine_version.cpp engineVersion engine/version.h)
+main_source(main.cpp appVersion engineVersion)
+configure()
+build()
+expect_prints("${build}/${config_dir}app" "1,0,0,1 7,1,0,41")
+expect_nothing_done("${build}/${config_dir}app")
+change("${source}/main.cpp")
+build()
+expect_prints("${build}/${config_dir}app" "1,0,0,2 7,1,0,42")
