@@ -324,12 +324,12 @@ function(_quorbel_program out_var)
       return()
     endif()
   endif()
-  find_program(quorbel Quorbel NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT quorbel)
+  find_program(on_path Quorbel NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT on_path)
     message(FATAL_ERROR "quorbel_bump_build: this cross build needs a Quorbel that runs on this "
       "machine, and there is none on PATH; set QUORBEL_EXECUTABLE to one.")
   endif()
-  set(${out_var} "${quorbel}" PARENT_SCOPE)
+  set(${out_var} "${on_path}" PARENT_SCOPE)
 endfunction()
 
 # Makes `target` wait for the Quorbel that the project builds, if it builds

@@ -144,7 +144,6 @@ function(_quorbel_bump quorbel header folder lock resources)
   if(unused STREQUAL before)
     return()
   endif()
-  _quorbel_build_number_of("${header}" number_before)
   file(MAKE_DIRECTORY "${folder}")
   execute_process(COMMAND "${quorbel}" "${header}" WORKING_DIRECTORY "${folder}"
     RESULT_VARIABLE status)
@@ -152,9 +151,10 @@ function(_quorbel_bump quorbel header folder lock resources)
     message(FATAL_ERROR "Quorbel did not bump ${header} (status ${status}, with its message above), "
       "so nothing that shows its number is built.")
   endif()
+  # Each link whose resource shows another number than the header says so.
   if(resources)
     _quorbel_build_number_of("${header}" number)
-    if(number_before LESS_EQUAL 65535 AND number GREATER 65535)
+    if(number GREATER 65535)
       math(EXPR shown "${number} % 65536")
       message(WARNING "The build number in ${header} is now ${number}, past 65535: a "
         "VERSIONINFO resource holds each of its numbers in 16 bits and shows it as ${shown}. "

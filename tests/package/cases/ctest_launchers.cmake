@@ -1,0 +1,31 @@
+# A project that sets CTEST_USE_LAUNCHERS, whose link rules CTest's launcher
+# wraps: the bump's step goes ahead of it and keeps it, and the build bumps
+# at each link.
+write_project(CMakeLists.txt "
+set(CTEST_USE_LAUNCHERS ON)
+include(CTest)
+add_executable(app main.cpp app_version.cpp)
+quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
+")
+write_header("${source}/version.h" "1,0,0,0")
+version_source(app_version.cpp appVersion)
+main_source(main.cpp appVersion)
+configure()
+build()
+expect_prints("${build}/${config_dir}app" "1,0,0,1")
+# The link rule runs the step, then CTest's launcher, then the linker.
+file(GLOB_RECURSE rules "${build}/*.ninja" "${build}/CMakeFiles/app.dir/link.txt")
+set(chained FALSE)
+foreach(rule IN LISTS rules)
+  file(STRINGS "${rule}" lines REGEX "QuorbelBumpStep[.]cmake.* --launch ")
+  if(lines)
+    set(chained TRUE)
+  endif()
+endforeach()
+if(NOT chained)
+  message(FATAL_ERROR "no link rule runs the step ahead of CTest's launcher")
+endif()
+expect_nothing_done("${build}/${config_dir}app")
+change("${source}/main.cpp")
+build()
+expect_prints("${build}/${config_dir}app" "1,0,0,2")
