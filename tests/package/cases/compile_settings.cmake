@@ -1,6 +1,7 @@
 # The version source is compiled exactly as its stand-in, with everything the
-# target sets: its COMPILE_FLAGS, a definition that names the target through
-# $<TARGET_PROPERTY:NAME>, and in Release the interprocedural optimization of
+# target and the source set: the target's COMPILE_FLAGS, a definition that
+# names the target through $<TARGET_PROPERTY:NAME>, the source's own
+# definitions, and in Release the interprocedural optimization of
 # INTERPROCEDURAL_OPTIMIZATION_RELEASE (objects of GCC's link-time
 # optimization hold .gnu.lto_ sections).
 write_project(CMakeLists.txt "
@@ -8,10 +9,11 @@ add_executable(app main.cpp app_version.cpp)
 set_target_properties(app PROPERTIES COMPILE_FLAGS -DFROM_COMPILE_FLAGS=1
   INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
 target_compile_definitions(app PRIVATE \"NAMED=\\\"$<TARGET_PROPERTY:NAME>\\\"\")
+set_source_files_properties(app_version.cpp PROPERTIES COMPILE_DEFINITIONS FROM_THE_SOURCE=1)
 quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
 ")
 write_header("${source}/version.h" "1,0,0,0")
-file(WRITE "${source}/app_version.cpp" "#include \"version.h\"\n#ifndef FROM_COMPILE_FLAGS\n#error COMPILE_FLAGS did not reach the version source\n#endif\nconst char* appVersion() { return NAMED \" \" STRFILEVER; }\n")
+file(WRITE "${source}/app_version.cpp" "#include \"version.h\"\n#ifndef FROM_COMPILE_FLAGS\n#error COMPILE_FLAGS did not reach the version source\n#endif\n#ifndef FROM_THE_SOURCE\n#error the source's definitions did not reach it\n#endif\nconst char* appVersion() { return NAMED \" \" STRFILEVER; }\n")
 main_source(main.cpp appVersion)
 if(GENERATOR STREQUAL "Ninja Multi-Config")
   configure()
