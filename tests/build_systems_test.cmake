@@ -4,10 +4,13 @@
 # to main.c bumps once, whichever command builds the program; the program
 # never shows another number than its own link's. Then the bump switched
 # off, which leaves the header alone and shows a header edited by hand, and
-# for Autotools `make distcheck`, as a distribution would. The Meson recipe
-# also works from a subfolder's meson.build, in a project that declares an
-# old meson_version, without a warning, and with a Quorbel named by its
-# option, which fails the setup where it names none.
+# for Autotools `make distcheck`, as a distribution would, after an
+# `autoreconf -i` that warns of nothing. The Meson recipe also works from a
+# subfolder's meson.build, in a project that declares an old meson_version,
+# without a warning, with a Quorbel named by its option, which fails the
+# setup where it names none, for two programs of one folder, and whatever
+# files a run of Quorbel by hand left in the source folder; with the bump on,
+# a header edited by hand is bumped from in the next build.
 #
 #   cmake -DSYSTEM=make|meson|autotools -DEXAMPLE=<dir> -DQUORBEL=<Quorbel> -DWORK_DIR=<dir>
 #         -P build_systems_test.cmake
@@ -71,6 +74,9 @@ if(SYSTEM STREQUAL "meson")
   set(not_bumping "")
 elseif(SYSTEM STREQUAL "autotools")
   run_in("${project}" autoreconf -i)
+  if(output MATCHES "[^\n]*warning[^\n]*")
+    message(FATAL_ERROR "autotools: autoreconf -i warned '${CMAKE_MATCH_0}':\n${output}")
+  endif()
   run_in("${project}" ./configure)
   set(bump_off ./configure --disable-bump)
   set(bump_on ./configure)
@@ -177,5 +183,51 @@ if(SYSTEM STREQUAL "meson")
   change_main()
   run_in("${outer}" ninja -C build)
   expect_shown(2)
+endif()
+# The Meson recipe with the bump on: a header edited by hand is where the
+# next build bumps from, and files that a run of Quorbel by hand left in the
+# source folder (its tmpfile.txt, a header of the output's name) change
+# nothing. Then two programs of one folder, each with its header.
+if(SYSTEM STREQUAL "meson")
+  set(project "${WORK_DIR}/project")
+  set(program build/hello)
+  set(build_command ninja -C build)
+  file(READ "${project}/version.h" header)
+  string(REGEX REPLACE "1,0,0,[0-9]+" "3,0,0,0" header "${header}")
+  file(WRITE "${project}/version.h" "${header}")
+  run_in("${project}" ${build_command})
+  run_in("${project}" ${program})
+  if(NOT output STREQUAL "hello, version 3,0,0,1\n")
+    message(FATAL_ERROR "meson: after an edit to 3,0,0,0 hello printed '${output}'")
+  endif()
+  file(COPY_FILE "${project}/build/hello_version.h" "${project}/tmpfile.txt")
+  file(COPY_FILE "${project}/build/hello_version.h" "${project}/hello_version.h")
+  change_main()
+  run_in("${project}" ${build_command})
+  run_in("${project}" ${program})
+  if(NOT output STREQUAL "hello, version 3,0,0,2\n")
+    message(FATAL_ERROR "meson: with files of Quorbel's in the source folder hello printed '${output}'")
+  endif()
+
+  set(project "${WORK_DIR}/two")
+  file(COPY "${EXAMPLE}/" DESTINATION "${project}")
+  file(READ "${project}/meson.build" recipe)
+  string(REGEX MATCH "\nhello_code = .*" program_part "${recipe}")
+  string(REPLACE "hello" "tool" tool_part "${program_part}")
+  string(REPLACE "'version.h'" "'tool.h'" tool_part "${tool_part}")
+  string(REPLACE "'shown_version.c'" "'tool_shown.c'" tool_part "${tool_part}")
+  file(WRITE "${project}/meson.build" "${recipe}${tool_part}")
+  file(READ "${project}/shown_version.c" shown)
+  string(REPLACE "hello_version.h" "tool_version.h" shown "${shown}")
+  file(WRITE "${project}/tool_shown.c" "${shown}")
+  file(COPY_FILE "${project}/version.h" "${project}/tool.h")
+  run_in("${project}" meson setup build)
+  run_in("${project}" ninja -C build)
+  foreach(binary hello tool)
+    run_in("${project}" build/${binary})
+    if(NOT output STREQUAL "hello, version 1,0,0,1\n")
+      message(FATAL_ERROR "meson: ${binary} of two programs printed '${output}'")
+    endif()
+  endforeach()
 endif()
 message(STATUS "${SYSTEM}: each link showed its own number, a build with nothing changed did nothing")
