@@ -66,6 +66,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpEveryBuild.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpStep.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelIncludes.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelLinkLauncher.sh
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelVersionHeader.cmake
   ${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake
   DESTINATION ${QUORBEL_PACKAGE_DIR})

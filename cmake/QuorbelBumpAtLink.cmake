@@ -64,9 +64,14 @@ function(_quorbel_set_link_launcher target folder)
   if(NOT inherited)
     get_property(inherited GLOBAL PROPERTY RULE_LAUNCH_LINK)
   endif()
+  set(step "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake")
+  set(words "${CMAKE_COMMAND}" -P "${step}" -- link "${folder}")
+  if(CMAKE_HOST_UNIX)
+    set(words sh "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelLinkLauncher.sh" "${CMAKE_COMMAND}"
+      "${step}" "${folder}")
+  endif()
   set(launcher "")
-  foreach(word IN ITEMS "${CMAKE_COMMAND}" -P
-      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake" -- link "${folder}")
+  foreach(word IN LISTS words)
     _quorbel_shell_word("${word}" word)
     # Ninja's files hold the launcher as it stands, and take $ for a
     # variable; make's hold their links in scripts of their own (link.txt).
@@ -102,6 +107,7 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
     cmake_path(NORMAL_PATH manifest)
   endif()
   _quorbel_watch_name("${watch_stamp}" watch_name)
+  _quorbel_lock_folder(lock_folder)
   # One line a value; no list holds them, since a path may hold a bracket.
   string(CONCAT text
     "target=${target}\n"
@@ -111,7 +117,8 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
     "top=${CMAKE_BINARY_DIR}\n"
     "manifest=${manifest}\n"
     "watch_stamp=${watch_name}\n"
-    "watch_depfile=${folder}/watch-$<CONFIG>.d\n")
+    "watch_depfile=${folder}/watch-$<CONFIG>.d\n"
+    "lock_folder=${lock_folder}\n")
   get_target_property(headers ${target} _QUORBEL_HEADERS)
   _quorbel_resource_scripts(${target} resources)
   set(has_resources 0)

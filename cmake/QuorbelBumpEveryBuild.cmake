@@ -18,9 +18,10 @@ function(_quorbel_every_build_step header out_step out_stamp)
     if(TARGET "${quorbel}")
       set(quorbel "$<TARGET_FILE:${quorbel}>")
     endif()
+    _quorbel_lock_folder(lock_folder)
     set(data "header.0=${header}\nheader.0.folder=${folder}\n"
       "header.0.resources=$<TARGET_PROPERTY:${step},_QUORBEL_RESOURCES>\n"
-      "quorbel=${quorbel}\nstamp=${stamp}\n")
+      "quorbel=${quorbel}\nstamp=${stamp}\nlock_folder=${lock_folder}\n")
     string(CONCAT data ${data})
     file(GENERATE OUTPUT "${folder}/now-$<CONFIG>.txt" CONTENT "${data}")
     file(MAKE_DIRECTORY "${folder}")

@@ -78,7 +78,8 @@ endfunction()
 
 # The folder of this user's bump locks, which every build tree of the machine
 # shares: two build trees that bump one header wait for each other there.
-# Each user has a folder of their own, that only they can write.
+# Each user has a folder of their own, that only they can write. The
+# configure names it in the step's data.
 function(_quorbel_lock_folder out_var)
   if(CMAKE_HOST_WIN32)
     set(folder "$ENV{TEMP}/quorbel")
@@ -90,17 +91,17 @@ function(_quorbel_lock_folder out_var)
     execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(folder "${temporary}/quorbel-${user}")
   endif()
+  set(${out_var} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# Takes the lock of each header in `folder`, in one order for every build,
+# so that two links that bump the same headers never each wait for the other.
+function(_quorbel_lock_headers folder headers out_var)
+  # The system may have emptied its temporary folder since the configure.
   if(NOT IS_DIRECTORY "${folder}")
     file(MAKE_DIRECTORY "${folder}")
     file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   endif()
-  set(${out_var} "${folder}" PARENT_SCOPE)
-endfunction()
-
-# Takes the lock of each header, in one order for every build, so that two
-# links that bump the same headers never each wait for the other.
-function(_quorbel_lock_headers headers out_var)
-  _quorbel_lock_folder(folder)
   set(keys "")
   foreach(header IN LISTS headers)
     string(SHA1 key "${header}")
@@ -352,14 +353,17 @@ function(_quorbel_write_watch depfile stamp files drop)
   endif()
 endfunction()
 
-# The step that a target's link runs through.
+# The step that a target's link runs through. Under the headers' locks it
+# does no more than bump and compile what shows the version, which reads
+# the headers: every other link of the headers waits meanwhile.
 function(_quorbel_bump_at_link)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "COMMAND")
   _quorbel_data_of_command("${arg_DATA}" data_file ${arg_COMMAND})
   if(NOT data_file)
     execute_process(COMMAND ${arg_COMMAND} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "The command ${arg_COMMAND} failed (${status}).")
+      list(JOIN arg_COMMAND " " command)
+      message(FATAL_ERROR "The command ${command} failed (${status}).")
     endif()
     return()
   endif()
@@ -370,8 +374,41 @@ function(_quorbel_bump_at_link)
     list(APPEND headers "${d.header.${index}}")
     math(EXPR index "${index} + 1")
   endwhile()
+  set(commands "")
+  set(standins "")
+  set(index 0)
+  while(DEFINED d.source.${index}.real)
+    cmake_path(SET object NORMALIZE "${d.source.${index}.object}")
+    _quorbel_version_object("${object}" version_object)
+    # The stand-in's object is compiled again whenever the build's command
+    # for it changes, so its time tells whether the command found last is
+    # the build's still.
+    file(TIMESTAMP "${object}" compiled "%s%f" UTC)
+    set(cache "${version_object}.command")
+    set(command "")
+    if(EXISTS "${cache}")
+      file(READ "${cache}" cached)
+      string(FIND "${cached}" "\n" end)
+      string(SUBSTRING "${cached}" 0 ${end} cached_time)
+      if(cached_time STREQUAL compiled)
+        math(EXPR end "${end} + 1")
+        string(SUBSTRING "${cached}" ${end} -1 command)
+      endif()
+    endif()
+    if(command STREQUAL "")
+      _quorbel_build_commands("${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}"
+        "${object}" lines)
+      _quorbel_version_compile("${lines}" "${d.source.${index}.standin}"
+        "${d.source.${index}.rc}" "${version_object}.d" command)
+      file(WRITE "${cache}" "${compiled}\n${command}")
+    endif()
+    set(command_${index} "${command}")
+    file(REMOVE "${version_object}.d")
+    list(APPEND standins "${d.source.${index}.standin}")
+    math(EXPR index "${index} + 1")
+  endwhile()
 
-  _quorbel_lock_headers("${headers}" lock_files)
+  _quorbel_lock_headers("${d.lock_folder}" "${headers}" lock_files)
   set(hashes "")
   set(index 0)
   foreach(header lock IN ZIP_LISTS headers lock_files)
@@ -381,32 +418,29 @@ function(_quorbel_bump_at_link)
     list(APPEND hashes "${hash}")
     math(EXPR index "${index} + 1")
   endforeach()
+  set(index 0)
+  while(DEFINED d.source.${index}.real)
+    _quorbel_run_command_line("${command_${index}}" "${d.top}" status)
+    if(NOT status EQUAL 0)
+      _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
+      message(FATAL_ERROR "${d.source.${index}.real}, which shows the version of ${d.target}, "
+        "did not compile; the build numbers it was to show are given back.")
+    endif()
+    math(EXPR index "${index} + 1")
+  endwhile()
+  _quorbel_unlock("${lock_files}")
+
   set(read "")
   set(drop ${headers})
-  set(standins "")
   set(index 0)
   while(DEFINED d.source.${index}.real)
     cmake_path(SET object NORMALIZE "${d.source.${index}.object}")
     _quorbel_version_object("${object}" version_object)
-    set(depfile "${version_object}.d")
-    _quorbel_build_commands("${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}"
-      "${object}" lines)
-    _quorbel_version_compile("${lines}" "${d.source.${index}.standin}" "${d.source.${index}.rc}"
-      "${depfile}" command)
-    file(REMOVE "${depfile}")
-    _quorbel_run_command_line("${command}" "${d.top}" status)
-    if(NOT status EQUAL 0)
-      _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
-      message(FATAL_ERROR "${d.source.${index}.real}, which shows the version of ${d.target}, did not "
-        "compile; the build numbers it was to show are given back.")
-    endif()
-    _quorbel_depfile_entries("${depfile}" "${d.top}" entries)
+    _quorbel_depfile_entries("${version_object}.d" "${d.top}" entries)
     list(APPEND read "${d.source.${index}.real}" ${entries})
     list(APPEND drop "${d.source.${index}.link}" "${d.source.${index}.standin}")
-    list(APPEND standins "${d.source.${index}.standin}")
     math(EXPR index "${index} + 1")
   endwhile()
-  _quorbel_unlock("${lock_files}")
   _quorbel_write_watch("${d.watch_depfile}" "${d.watch_stamp}" "${read}" "${drop}")
 
   _quorbel_link_with_version_objects("${standins}" command copies ${arg_COMMAND})
@@ -415,10 +449,10 @@ function(_quorbel_bump_at_link)
     file(REMOVE ${copies})
   endif()
   if(NOT status EQUAL 0)
-    _quorbel_lock_headers("${headers}" lock_files)
+    _quorbel_lock_headers("${d.lock_folder}" "${headers}" lock_files)
     _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
-    message(FATAL_ERROR "The link of ${d.target} failed; the build numbers it took are given back, "
-      "unless another link has bumped the header since.")
+    message(FATAL_ERROR "The link of ${d.target} failed; the build numbers it took are given "
+      "back, unless another link has bumped the header since.")
   endif()
 endfunction()
 
@@ -426,7 +460,7 @@ endfunction()
 function(_quorbel_bump_now)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "")
   _quorbel_read_data("${arg_DATA}" d)
-  _quorbel_lock_headers("${d.header.0}" lock_files)
+  _quorbel_lock_headers("${d.lock_folder}" "${d.header.0}" lock_files)
   _quorbel_bump("${d.quorbel}" "${d.header.0}" "${d.header.0.folder}" "${lock_files}"
     "${d.header.0.resources}")
   file(TOUCH "${d.stamp}")
