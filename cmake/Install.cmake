@@ -65,6 +65,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpAtLink.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpEveryBuild.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpStep.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/QuorbelGivenNumber.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelIncludes.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelLinkLauncher.sh
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelVersionHeader.cmake

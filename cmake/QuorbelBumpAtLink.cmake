@@ -128,8 +128,9 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
   set(index 0)
   foreach(header IN LISTS headers)
     _quorbel_bump_folder("${header}" bump_folder)
+    get_target_property(from ${target} _QUORBEL_FROM_${index})
     string(APPEND text "header.${index}=${header}\n" "header.${index}.folder=${bump_folder}\n"
-      "header.${index}.resources=${has_resources}\n")
+      "header.${index}.resources=${has_resources}\n" "header.${index}.from=${from}\n")
     math(EXPR index "${index} + 1")
   endforeach()
   set(index 0)
@@ -239,9 +240,18 @@ function(_quorbel_wire_at_link target sources)
   if(CMAKE_GENERATOR MATCHES "Ninja")
     cmake_path(RELATIVE_PATH depfile BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
   endif()
+  # The committed files of FROM: a new version there starts the count again.
+  get_target_property(headers ${target} _QUORBEL_HEADERS)
+  set(committed "")
+  set(index 0)
+  foreach(header IN LISTS headers)
+    get_target_property(from ${target} _QUORBEL_FROM_${index})
+    list(APPEND committed ${from})
+    math(EXPR index "${index} + 1")
+  endforeach()
   add_custom_command(OUTPUT "${watch_stamp}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${watch_stamp}"
-    DEPENDS ${sources}
+    DEPENDS ${sources} ${committed}
     DEPFILE "${depfile}"
     COMMENT "What the version sources of ${target} read has changed"
     VERBATIM)

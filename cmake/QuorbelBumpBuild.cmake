@@ -4,7 +4,8 @@
 # Raises the build number of a version header each time a target is linked,
 # with Quorbel, so that each link of the target shows a number of its own.
 #
-#   quorbel_bump_build(<target> HEADER <path> [SOURCES <file>...] [EVERY_BUILD])
+#   quorbel_bump_build(<target> HEADER <path> [FROM <file>] [SOURCES <file>...]
+#                      [EVERY_BUILD])
 #
 # <target>
 #   A program, shared or module library, or static library, defined in the
@@ -21,6 +22,18 @@
 #   version), since every bump rewrites the whole file; the configure refuses
 #   it otherwise, naming the line. Several targets may bump one header: each
 #   of their links takes a number of its own. A target may bump several.
+#
+# FROM <file>
+#   Keeps the count in the build tree, out of the checkout: HEADER then names
+#   the header in the build tree (relative to the current build folder), and
+#   <file> (relative to the current source folder) the committed file that
+#   holds the version and the number to start from, which nothing writes.
+#   The header is made from it where it does not exist, and again when the
+#   file's first three fields change. The header's folder comes first on the
+#   include path of the version sources and resource scripts, and only
+#   theirs; a file of the header's name that would hide it from them (beside
+#   a version source) is refused. Commit <file> under another name than the
+#   header's, such as version.h.in.
 #
 # SOURCES <file>...
 #   The sources that show the version: they are compiled in the target's
@@ -39,10 +52,18 @@
 #
 # Settings (cache variables):
 #
-# QUORBEL_BUMP (ON)
-#   OFF builds with the header as it stands: nothing bumps it, and it must
-#   then hold all four definitions. A project may build without Quorbel
-#   installed then, as HACKING.md shows.
+# QUORBEL_BUMP (ON; OFF where SOURCE_DATE_EPOCH is set at the first configure)
+#   OFF builds with the header as it stands (with FROM, as committed):
+#   nothing bumps it, and it must then hold all four definitions. While
+#   SOURCE_DATE_EPOCH is set in the environment, as a reproducible build
+#   sets it, the default is OFF, unless QUORBEL_BUMP was set by hand. A
+#   project may build without Quorbel installed, as examples/hello shows.
+# QUORBEL_BUILD_NUMBER ("")
+#   A build number given by the build, 0 to 2147483647 (to 65535 for a
+#   target with a resource script): each header then holds the committed
+#   version with that number, written by Quorbel once for each new number,
+#   and no build bumps it, whatever QUORBEL_BUMP and EVERY_BUILD say. Empty:
+#   none is given.
 # QUORBEL_EXECUTABLE ("")
 #   The Quorbel to run, by its path or by a name on PATH; checked at the
 #   configure. Empty: Quorbel::Quorbel, from find_package(Quorbel) or from
@@ -71,13 +92,39 @@ include("${CMAKE_CURRENT_LIST_DIR}/QuorbelVersionHeader.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/QuorbelIncludes.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBumpAtLink.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBumpEveryBuild.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/QuorbelGivenNumber.cmake")
 
-option(QUORBEL_BUMP "Raise the build number of the headers given to quorbel_bump_build() in each link of their targets" ON)
+# A reproducible build (SOURCE_DATE_EPOCH set) bumps nothing unless it is told
+# to: QUORBEL_BUMP's default follows it, until the user sets QUORBEL_BUMP, on
+# the first configure or since, to another value than the default.
+set(_quorbel_bump_default ON)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(_quorbel_bump_default OFF)
+endif()
+if(NOT DEFINED CACHE{QUORBEL_BUMP}
+    OR (DEFINED CACHE{_QUORBEL_BUMP_DEFAULT}
+      AND NOT _QUORBEL_BUMP_DEFAULT STREQUAL "set"
+      AND QUORBEL_BUMP STREQUAL _QUORBEL_BUMP_DEFAULT))
+  set(QUORBEL_BUMP ${_quorbel_bump_default} CACHE BOOL
+    "Raise the build number of the headers given to quorbel_bump_build() in each link of their targets"
+    FORCE)
+  set(_QUORBEL_BUMP_DEFAULT ${_quorbel_bump_default} CACHE INTERNAL
+    "QUORBEL_BUMP's default, while the user has not set it")
+  if(NOT _quorbel_bump_default)
+    message(STATUS "SOURCE_DATE_EPOCH is set, so quorbel_bump_build() bumps nothing and builds "
+      "each header as it stands, for a build that can be reproduced; -DQUORBEL_BUMP=ON bumps.")
+  endif()
+else()
+  set(_QUORBEL_BUMP_DEFAULT set CACHE INTERNAL "QUORBEL_BUMP's default, while the user has not set it")
+endif()
+unset(_quorbel_bump_default)
+set(QUORBEL_BUILD_NUMBER "" CACHE STRING
+  "A build number given by the build, which every header of quorbel_bump_build() holds (empty: none)")
 set(QUORBEL_EXECUTABLE "" CACHE STRING
   "The Quorbel to run, by its path or by a name on PATH (empty: the package's own)")
 
 function(quorbel_bump_build target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "EVERY_BUILD" "HEADER" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EVERY_BUILD" "HEADER;FROM" "SOURCES")
   if(NOT TARGET "${target}")
     message(FATAL_ERROR "quorbel_bump_build: ${target} is not a target; call it after the "
       "add_executable() or add_library() that defines ${target}.")
@@ -86,18 +133,25 @@ function(quorbel_bump_build target)
   set(call "quorbel_bump_build(${target})")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${call}: unknown arguments ${arg_UNPARSED_ARGUMENTS}; it takes HEADER, "
-      "SOURCES and EVERY_BUILD.")
+      "FROM, SOURCES and EVERY_BUILD.")
   endif()
   if(NOT arg_HEADER)
     message(FATAL_ERROR "${call}: HEADER <path> is required.")
   endif()
   _quorbel_check_target(${target} "${call}")
-  _quorbel_header_path("${call}" "${arg_HEADER}" header)
+  _quorbel_way(${arg_EVERY_BUILD} way)
+  set(from "")
+  if(arg_FROM)
+    _quorbel_header_path("${call}" "${arg_FROM}" "${CMAKE_CURRENT_SOURCE_DIR}" from)
+    _quorbel_check_header("${call}" "${from}" ${way})
+    _quorbel_build_tree_header("${call}" "${arg_HEADER}" "${from}" ${way} header)
+  else()
+    _quorbel_header_path("${call}" "${arg_HEADER}" "${CMAKE_CURRENT_SOURCE_DIR}" header)
+  endif()
   _quorbel_source_paths("${call}" "${arg_SOURCES}" sources)
   foreach(path IN ITEMS "${header}" "${CMAKE_BINARY_DIR}")
     _quorbel_check_brackets("${call}" "${path}")
   endforeach()
-  _quorbel_way(${arg_EVERY_BUILD} way)
   _quorbel_check_header("${call}" "${header}" ${way})
   if(NOT way STREQUAL "off")
     _quorbel_program(quorbel)
@@ -121,6 +175,7 @@ function(quorbel_bump_build target)
   list(LENGTH headers index)
   set_property(TARGET ${target} APPEND PROPERTY _QUORBEL_HEADERS "${header}")
   set_property(TARGET ${target} PROPERTY _QUORBEL_SOURCES_${index} "${sources}")
+  set_property(TARGET ${target} PROPERTY _QUORBEL_FROM_${index} "${from}")
   set_property(TARGET ${target} PROPERTY _QUORBEL_WAY ${way})
   set_property(TARGET ${target} PROPERTY _QUORBEL_CALL_FILE "${CMAKE_CURRENT_LIST_FILE}")
   set_property(GLOBAL APPEND PROPERTY _QUORBEL_TARGETS ${target})
@@ -164,6 +219,34 @@ function(_quorbel_check_target target call)
   endif()
 endfunction()
 
+# The header of FROM, in the build tree, made from the committed file where
+# it does not exist: with the bump off, it is the committed file as it
+# stands.
+function(_quorbel_build_tree_header call path from way out_var)
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+    OUTPUT_VARIABLE header)
+  cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${header}" in_build)
+  if(NOT in_build)
+    message(FATAL_ERROR "${call}: with FROM, HEADER names the header in the build tree, which "
+      "the build bumps, and ${header} is outside ${CMAKE_BINARY_DIR}; name a path in it, or "
+      "leave FROM out to bump ${header} itself.")
+  endif()
+  if(header STREQUAL from)
+    message(FATAL_ERROR "${call}: FROM and HEADER both name ${header}, which the committed "
+      "file must not be, since nothing writes it.")
+  endif()
+  if(IS_DIRECTORY "${header}")
+    message(FATAL_ERROR "${call}: the header ${header} is a directory; name the header file.")
+  endif()
+  if(way STREQUAL "off")
+    file(COPY_FILE "${from}" "${header}" ONLY_IF_DIFFERENT)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${from}")
+  elseif(NOT EXISTS "${header}")
+    file(COPY_FILE "${from}" "${header}")
+  endif()
+  set(${out_var} "${header}" PARENT_SCOPE)
+endfunction()
+
 # Refuses a path with more opening square brackets than closing ones, or
 # the other way round: a CMake list joins such an entry to the next, so no
 # list could hold it as a path.
@@ -192,9 +275,8 @@ function(_quorbel_starter out_var)
   set(${out_var} "${starter}" PARENT_SCOPE)
 endfunction()
 
-function(_quorbel_header_path call path out_var)
-  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
-    OUTPUT_VARIABLE header)
+function(_quorbel_header_path call path base out_var)
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${base}" NORMALIZE OUTPUT_VARIABLE header)
   if(IS_DIRECTORY "${header}")
     message(FATAL_ERROR "${call}: the header ${header} is a directory; name the header file.")
   endif()
@@ -365,9 +447,13 @@ function(_quorbel_checked_executable given out_var)
 endfunction()
 
 # How the build of this generator bumps: "at_link", in each link of the
-# target; "every_build", before every build; or "off".
+# target; "every_build", before every build; "given", to the number that
+# QUORBEL_BUILD_NUMBER gives; or "off".
 function(_quorbel_way every_build out_var)
-  if(NOT QUORBEL_BUMP)
+  if(NOT QUORBEL_BUILD_NUMBER STREQUAL "")
+    _quorbel_check_given_number()
+    set(way given)
+  elseif(NOT QUORBEL_BUMP)
     set(way off)
   elseif(every_build OR NOT CMAKE_GENERATOR MATCHES "^(Ninja|Ninja Multi-Config|Unix Makefiles)$")
     set(way every_build)
@@ -375,6 +461,24 @@ function(_quorbel_way every_build out_var)
     set(way at_link)
   endif()
   set(${out_var} ${way} PARENT_SCOPE)
+endfunction()
+
+# Refuses a QUORBEL_BUILD_NUMBER that is no build number Quorbel can write,
+# and says once a configure that the given number wins.
+function(_quorbel_check_given_number)
+  get_property(checked GLOBAL PROPERTY _QUORBEL_GIVEN_CHECKED)
+  if(checked)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY _QUORBEL_GIVEN_CHECKED TRUE)
+  set(number "${QUORBEL_BUILD_NUMBER}")
+  string(LENGTH "${number}" length)
+  if(NOT number MATCHES "^[0-9]+$" OR length GREATER 10 OR number GREATER 2147483647)
+    message(FATAL_ERROR "QUORBEL_BUILD_NUMBER is ${number}, which is no build number: give one "
+      "of digits alone, from 0 to 2147483647, or an empty one for none.")
+  endif()
+  message(STATUS "QUORBEL_BUILD_NUMBER is ${number}: every header of quorbel_bump_build() holds "
+    "that build number, and no build bumps it, whatever QUORBEL_BUMP and EVERY_BUILD say.")
 endfunction()
 
 # One folder per header in the build tree, however many targets and paths
@@ -464,7 +568,7 @@ endfunction()
 
 # The sources of the target that show the header's version: those named, or
 # without names those that include it; and its resource scripts.
-function(_quorbel_version_sources target header named out_var)
+function(_quorbel_version_sources target header from named out_var)
   get_target_property(call_file ${target} _QUORBEL_CALL_FILE)
   set(call "quorbel_bump_build(${target}) in ${call_file}")
   _quorbel_compiled_sources(${target} sources)
@@ -480,7 +584,7 @@ function(_quorbel_version_sources target header named out_var)
       endif()
     endif()
   endforeach()
-  _quorbel_include_directories(${target} dirs)
+  _quorbel_version_include_directories(${target} "${header}" "${from}" dirs)
   _quorbel_name_macros(${target} macros)
   set(showing "")
   foreach(source IN LISTS sources)
@@ -493,6 +597,9 @@ function(_quorbel_version_sources target header named out_var)
         list(APPEND showing "${source}")
       endif()
     endif()
+    if(from)
+      _quorbel_refuse_hidden(${target} "${source}" "${header}" "${dirs}" "${macros}")
+    endif()
   endforeach()
   if(NOT showing)
     message(FATAL_ERROR "${call}: none of ${target}'s sources includes ${header} where the "
@@ -500,6 +607,57 @@ function(_quorbel_version_sources target header named out_var)
       "show the version in SOURCES.")
   endif()
   set(${out_var} "${showing}" PARENT_SCOPE)
+endfunction()
+
+# The folders in which the version sources look for what they include: with
+# FROM, the header's own folder comes first.
+function(_quorbel_version_include_directories target header from out_var)
+  _quorbel_include_directories(${target} dirs)
+  if(from)
+    cmake_path(GET header PARENT_PATH folder)
+    list(PREPEND dirs "${folder}")
+  endif()
+  set(${out_var} "${dirs}" PARENT_SCOPE)
+endfunction()
+
+# Refuses, with FROM, a file of the header's name that a version source
+# would find before the header in the build tree: beside it, or beside a
+# file it includes, where a quoted #include looks first.
+function(_quorbel_refuse_hidden target source header dirs macros)
+  cmake_path(GET header FILENAME name)
+  _quorbel_file_named("${source}" "${name}" "${dirs}" "${macros}" found)
+  if(found AND NOT found STREQUAL header)
+    get_target_property(call_file ${target} _QUORBEL_CALL_FILE)
+    message(FATAL_ERROR "quorbel_bump_build(${target}) in ${call_file}: ${source} would include "
+      "${found} in place of ${header}, the header that the build bumps, since a quoted "
+      "#include looks beside the file first; rename or remove ${found}, and commit the file "
+      "that FROM names under another name than the header's, such as ${name}.in.")
+  endif()
+endfunction()
+
+# The first file of `name` that `file` includes, directly or through other
+# files of the project, as the compiler finds it; or "".
+function(_quorbel_file_named file name dirs macros out_var)
+  set(found "")
+  set(queue "${file}")
+  set(seen "")
+  while(queue AND NOT found)
+    list(POP_FRONT queue current)
+    list(APPEND seen "${current}")
+    _quorbel_includes_of("${current}" "${dirs}" "${macros}" includes)
+    foreach(included IN LISTS includes)
+      cmake_path(GET included FILENAME included_name)
+      if(included_name STREQUAL name)
+        set(found "${included}")
+        break()
+      endif()
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${included}" in_sources)
+      if(in_sources AND NOT included IN_LIST seen)
+        list(APPEND queue "${included}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} "${found}" PARENT_SCOPE)
 endfunction()
 
 # The deferred step of a folder: each target of the folder that bumps, wired
@@ -514,10 +672,23 @@ function(_quorbel_wire_directory)
     set(index 0)
     foreach(header IN LISTS headers)
       get_target_property(named ${target} _QUORBEL_SOURCES_${index})
+      get_target_property(from ${target} _QUORBEL_FROM_${index})
       if(way STREQUAL "every_build" AND NOT named)
         _quorbel_compiled_sources(${target} sources)
       else()
-        _quorbel_version_sources(${target} "${header}" "${named}" sources)
+        _quorbel_version_sources(${target} "${header}" "${from}" "${named}" sources)
+      endif()
+      if(from)
+        # The header in the build tree comes first for what shows it, and for
+        # nothing else.
+        cmake_path(GET header PARENT_PATH folder)
+        foreach(source IN LISTS sources)
+          get_property(dirs SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY
+            INCLUDE_DIRECTORIES)
+          list(REMOVE_ITEM dirs "${folder}")
+          set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY
+            INCLUDE_DIRECTORIES "${folder}" ${dirs})
+        endforeach()
       endif()
       set_property(TARGET ${target} PROPERTY _QUORBEL_VERSION_SOURCES_${index} "${sources}")
       list(APPEND all_sources ${sources})
@@ -532,6 +703,10 @@ function(_quorbel_wire_directory)
       _quorbel_wire_every_build(${target})
       message(VERBOSE "quorbel_bump_build(${target}): every build of ${target} bumps ${headers} "
         "and then compiles what shows it.")
+    elseif(way STREQUAL "given")
+      _quorbel_wire_given(${target})
+      message(VERBOSE "quorbel_bump_build(${target}): ${headers} holds the build number "
+        "${QUORBEL_BUILD_NUMBER}, which no build of ${target} bumps.")
     else()
       # The resource compiler tells of no header it reads: its scripts are
       # compiled again when the header is edited by hand.
@@ -575,7 +750,7 @@ function(_quorbel_collect_bumped)
   foreach(target IN LISTS targets)
     get_target_property(headers ${target} _QUORBEL_HEADERS)
     get_target_property(way ${target} _QUORBEL_WAY)
-    if(way STREQUAL "off")
+    if(way MATCHES "^(off|given)$")
       continue()
     endif()
     set(index 0)
@@ -790,7 +965,7 @@ function(_quorbel_check_project)
     get_target_property(way ${target} _QUORBEL_WAY)
     get_target_property(target_headers ${target} _QUORBEL_HEADERS)
     foreach(header IN LISTS target_headers)
-      if(NOT way STREQUAL "off")
+      if(NOT way MATCHES "^(off|given)$")
         _quorbel_warn_of_a_number_past_16_bits(${target} "${header}")
       endif()
     endforeach()

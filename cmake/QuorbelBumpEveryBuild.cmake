@@ -8,7 +8,7 @@ include_guard(GLOBAL)
 
 # The bump step of the header, made once for the project: a custom target,
 # which a build always runs.
-function(_quorbel_every_build_step header out_step out_stamp)
+function(_quorbel_every_build_step header from out_step out_stamp)
   _quorbel_bump_folder("${header}" folder)
   cmake_path(GET folder FILENAME name)
   set(step quorbel_bump_${name})
@@ -19,7 +19,7 @@ function(_quorbel_every_build_step header out_step out_stamp)
       set(quorbel "$<TARGET_FILE:${quorbel}>")
     endif()
     _quorbel_lock_folder(lock_folder)
-    set(data "header.0=${header}\nheader.0.folder=${folder}\n"
+    set(data "header.0=${header}\nheader.0.folder=${folder}\nheader.0.from=${from}\n"
       "header.0.resources=$<TARGET_PROPERTY:${step},_QUORBEL_RESOURCES>\n"
       "quorbel=${quorbel}\nstamp=${stamp}\nlock_folder=${lock_folder}\n")
     string(CONCAT data ${data})
@@ -46,7 +46,8 @@ function(_quorbel_wire_every_build target)
   _quorbel_resource_scripts(${target} resources)
   set(index 0)
   foreach(header IN LISTS headers)
-    _quorbel_every_build_step("${header}" step stamp)
+    get_target_property(from ${target} _QUORBEL_FROM_${index})
+    _quorbel_every_build_step("${header}" "${from}" step stamp)
     get_target_property(sources ${target} _QUORBEL_VERSION_SOURCES_${index})
     set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY
       OBJECT_DEPENDS "${stamp}")

@@ -10,6 +10,9 @@
 #   cmake -P QuorbelBumpStep.cmake -- now <data file>
 #       The bump of EVERY_BUILD, before the target's version sources are
 #       compiled.
+#   cmake -P QuorbelBumpStep.cmake -- give <data file>
+#       Writes the build number that QUORBEL_BUILD_NUMBER gives into the
+#       header, with Quorbel.
 #
 # HACKING.md says why it works this way. The data files are written by
 # QuorbelBumpAtLink.cmake and QuorbelBumpEveryBuild.cmake, one "key=value"
@@ -131,11 +134,44 @@ function(_quorbel_unlock lock_files)
   endforeach()
 endfunction()
 
+# The version of the header's first line, "<first three fields>" and the
+# build number, as Quorbel reads them, in <prefix>_fields and <prefix>_number
+# ("" where there is none).
+function(_quorbel_fields_of header prefix)
+  set(fields "")
+  set(number "")
+  if(EXISTS "${header}")
+    _quorbel_read_header("${header}" read)
+    _quorbel_parse_first_line("${read_first}" first)
+    if(first_version MATCHES "^(.*),([^,]*)$")
+      set(fields "${CMAKE_MATCH_1}")
+      set(number "${CMAKE_MATCH_2}")
+    endif()
+  endif()
+  set(${prefix}_fields "${fields}" PARENT_SCOPE)
+  set(${prefix}_number "${number}" PARENT_SCOPE)
+endfunction()
+
+# With FROM: the header in the build tree starts again from the committed
+# file where it is missing, or where the committed version is a new one.
+function(_quorbel_start_from header from)
+  if(NOT from)
+    return()
+  endif()
+  _quorbel_fields_of("${header}" counted)
+  _quorbel_fields_of("${from}" committed)
+  if(NOT EXISTS "${header}" OR NOT counted_fields STREQUAL committed_fields)
+    file(COPY_FILE "${from}" "${header}")
+  endif()
+endfunction()
+
 # Raises the header's build number with Quorbel, run in `folder`, where it
 # leaves its tmpfile.txt; or, where the number in the header was given back
 # by a build that failed (`lock`.unused holds the header's hash), takes
-# that number as it is. Under the header's lock.
-function(_quorbel_bump quorbel header folder lock resources)
+# that number as it is. With FROM, the count starts again from the
+# committed file where its version is new. Under the header's lock.
+function(_quorbel_bump quorbel header folder lock resources from)
+  _quorbel_start_from("${header}" "${from}")
   file(SHA256 "${header}" before)
   set(unused "")
   if(EXISTS "${lock}.unused")
@@ -413,7 +449,7 @@ function(_quorbel_bump_at_link)
   set(index 0)
   foreach(header lock IN ZIP_LISTS headers lock_files)
     _quorbel_bump("${d.quorbel}" "${header}" "${d.header.${index}.folder}" "${lock}"
-      "${d.header.${index}.resources}")
+      "${d.header.${index}.resources}" "${d.header.${index}.from}")
     file(SHA256 "${header}" hash)
     list(APPEND hashes "${hash}")
     math(EXPR index "${index} + 1")
@@ -462,7 +498,47 @@ function(_quorbel_bump_now)
   _quorbel_read_data("${arg_DATA}" d)
   _quorbel_lock_headers("${d.lock_folder}" "${d.header.0}" lock_files)
   _quorbel_bump("${d.quorbel}" "${d.header.0}" "${d.header.0.folder}" "${lock_files}"
-    "${d.header.0.resources}")
+    "${d.header.0.resources}" "${d.header.0.from}")
+  file(TOUCH "${d.stamp}")
+endfunction()
+
+# The build number that QUORBEL_BUILD_NUMBER gives, written into the header
+# by Quorbel itself, with the version of the header's first line (with
+# FROM, of the committed file's): its first line with the number before,
+# then one run. A header that holds that version already stays as it is.
+function(_quorbel_give)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "")
+  _quorbel_read_data("${arg_DATA}" d)
+  set(header "${d.header.0}")
+  _quorbel_lock_headers("${d.lock_folder}" "${header}" lock_files)
+  set(source "${header}")
+  if(d.header.0.from)
+    set(source "${d.header.0.from}")
+  endif()
+  _quorbel_fields_of("${source}" committed)
+  if(committed_fields STREQUAL "")
+    message(FATAL_ERROR "${source} holds no version that Quorbel can read, so no build number "
+      "can be written into ${header}.")
+  endif()
+  set(version "${committed_fields},${d.number}")
+  set(text "#define FILEVER        ${version}\n#define PRODUCTVER     ${version}\n")
+  string(APPEND text "#define STRFILEVER     \"${version}\\0\"\n")
+  string(APPEND text "#define STRPRODUCTVER  \"${version}\\0\"\n\n")
+  set(was "")
+  if(EXISTS "${header}")
+    file(READ "${header}" was)
+  endif()
+  if(NOT was STREQUAL text)
+    math(EXPR before "${d.number} - 1")
+    file(WRITE "${header}" "#define FILEVER        ${committed_fields},${before}\n")
+    file(MAKE_DIRECTORY "${d.header.0.folder}")
+    execute_process(COMMAND "${d.quorbel}" "${header}" WORKING_DIRECTORY "${d.header.0.folder}"
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "Quorbel could not write build number ${d.number} into ${header} "
+        "(status ${status}, with its message above).")
+    endif()
+  endif()
   file(TOUCH "${d.stamp}")
 endfunction()
 
@@ -483,5 +559,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     _quorbel_bump_at_link(DATA "${data}" COMMAND ${arguments})
   elseif(mode STREQUAL "now")
     _quorbel_bump_now(DATA "${data}")
+  elseif(mode STREQUAL "give")
+    _quorbel_give(DATA "${data}")
   endif()
 endif()

@@ -7,8 +7,9 @@
 # 65535, which the resource shows modulo 65536, is warned of by each link of
 # a program with a resource script that takes one, with EVERY_BUILD by each
 # bump past it, and by each configure.
-# Quorbel as a subdirectory of a cross build runs the build machine's, from
-# PATH, and says what is missing where there is none.
+# A given build number past 65535 fails the configure. Quorbel as a
+# subdirectory of a cross build runs the build machine's, from PATH, and
+# says what is missing where there is none.
 use_project(consumer)
 file(RENAME "${source}/app.rc" "${source}/app.RC")
 file(READ "${source}/CMakeLists.txt" lists)
@@ -73,6 +74,16 @@ if(NOT flat MATCHES "is now 65536, past 65535")
   message(FATAL_ERROR "the bump of EVERY_BUILD past 65535 did not warn:\n${output}")
 endif()
 write_header("${header}" "1,0,0,3")
+
+# A given number that the resource cannot hold.
+file(REMOVE_RECURSE "${build}")
+execute_process(COMMAND ${cross} "-DQuorbel_DIR=${prefix}/share/cmake/Quorbel"
+    -DQUORBEL_BUILD_NUMBER=70000
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+if(status EQUAL 0 OR NOT flat MATCHES "QUORBEL_BUILD_NUMBER is 70000, past 65535, which app's VERSIONINFO resource cannot hold")
+  message(FATAL_ERROR "a given number past 65535 for a target with a resource configured:\n${out}")
+endif()
 
 file(REMOVE_RECURSE "${build}")
 run(${CMAKE_COMMAND} -E env "PATH=${prefix}/bin:$ENV{PATH}" ${cross}
