@@ -520,7 +520,9 @@ function(_quorbel_give)
     message(FATAL_ERROR "${source} holds no version that Quorbel can read, so no build number "
       "can be written into ${header}.")
   endif()
-  set(version "${committed_fields},${d.number}")
+  # Quorbel writes a number without the zeros that may lead a given one.
+  math(EXPR number "${d.number}")
+  set(version "${committed_fields},${number}")
   set(text "#define FILEVER        ${version}\n#define PRODUCTVER     ${version}\n")
   string(APPEND text "#define STRFILEVER     \"${version}\\0\"\n")
   string(APPEND text "#define STRPRODUCTVER  \"${version}\\0\"\n\n")
@@ -529,13 +531,13 @@ function(_quorbel_give)
     file(READ "${header}" was)
   endif()
   if(NOT was STREQUAL text)
-    math(EXPR before "${d.number} - 1")
+    math(EXPR before "${number} - 1")
     file(WRITE "${header}" "#define FILEVER        ${committed_fields},${before}\n")
     file(MAKE_DIRECTORY "${d.header.0.folder}")
     execute_process(COMMAND "${d.quorbel}" "${header}" WORKING_DIRECTORY "${d.header.0.folder}"
       RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "Quorbel could not write build number ${d.number} into ${header} "
+      message(FATAL_ERROR "Quorbel could not write build number ${number} into ${header} "
         "(status ${status}, with its message above).")
     endif()
   endif()

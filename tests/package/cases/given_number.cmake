@@ -92,3 +92,14 @@ build_release()
 expect_prints("${hello}" "hello, version 3,1,0,77")
 expect_header("${build}/version.h" "3,1,0,77")
 expect_header("${source}/version.h.in" "3,1,0,0")
+
+# Zeros that lead a given number are not written; nor is a header that
+# already holds the number written again.
+run(touch -d @1000000000 "${build}/version.h")
+configure(-DQUORBEL_BUILD_NUMBER=0077)
+build_release()
+expect_header("${build}/version.h" "3,1,0,77")
+file(TIMESTAMP "${build}/version.h" written "%s" UTC)
+if(NOT written STREQUAL "1000000000")
+  message(FATAL_ERROR "0077 wrote ${build}/version.h again, which held build number 77")
+endif()
