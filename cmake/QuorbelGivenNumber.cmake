@@ -39,9 +39,9 @@ function(_quorbel_given_step header from out_step out_stamp)
   set(${out_stamp} "${stamp}" PARENT_SCOPE)
 endfunction()
 
-# Wires the given number into `target`: its sources that show each header
-# are compiled after that header's step, and its resource scripts, whose
-# compiler tells of no header it reads, whenever the header changes. A
+# Wires the given number into `target`: its sources that show each header,
+# and its resource scripts, whose compiler tells of no header it reads, are
+# compiled after that header's step, and again whenever the step writes. A
 # resource shows a number in 16 bits, so a target with one takes no number
 # past 65535.
 function(_quorbel_wire_given target)
@@ -60,10 +60,10 @@ function(_quorbel_wire_given target)
     get_target_property(sources ${target} _QUORBEL_VERSION_SOURCES_${index})
     set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY
       OBJECT_DEPENDS "${stamp}")
-    if(resources)
-      set_property(SOURCE ${resources} TARGET_DIRECTORY ${target} APPEND PROPERTY
-        OBJECT_DEPENDS "${header}")
-    endif()
+    # A unity build's file holds the sources it takes, and waits for no
+    # source's own dependencies.
+    set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} PROPERTY
+      SKIP_UNITY_BUILD_INCLUSION ON)
     add_dependencies(${target} ${step})
     math(EXPR index "${index} + 1")
   endforeach()

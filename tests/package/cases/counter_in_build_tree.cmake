@@ -4,7 +4,8 @@
 # branches that built different numbers of times merge without a conflict;
 # a new version committed is shown by the next build, without a
 # reconfigure; a clean and a reconfigure keep the count, a new build folder
-# starts again from the committed file. A version.h committed beside the
+# starts again from the committed file; with the bump off, the build shows
+# the committed file as it stands. A version.h committed beside the
 # version source, which a quoted #include would find first, is refused.
 set(prefix "${WORK_DIR}/prefix")
 install_quorbel("${prefix}")
@@ -78,6 +79,18 @@ set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
 configure()
 build()
 expect_prints("${build}/${config_dir}hello" "hello, version 2,0,0,1")
+
+# With the bump off, the build shows the committed file as it stands, and a
+# change to it.
+set(hello "${build}/${config_dir}hello")
+configure(-DQUORBEL_BUMP=OFF)
+change("${source}/main.cpp")
+build()
+expect_prints("${hello}" "hello, version 2,0,0,0")
+write_header("${source}/version.h.in" "2,0,0,7")
+build()
+expect_prints("${hello}" "hello, version 2,0,0,7")
+write_header("${source}/version.h.in" "2,0,0,0")
 
 # A committed file of the header's name beside the version source.
 write_header("${source}/version.h" "1,0,0,0")

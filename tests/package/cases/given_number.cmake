@@ -3,7 +3,8 @@
 # QUORBEL_BUMP or EVERY_BUILD say, which one configure message tells. A
 # second build does nothing; a new number compiles the version source again
 # and links, and nothing else; two build folders given one number make the
-# same program, byte for byte. A number that is not digits alone, or is out
+# same program, byte for byte; in a unity build too, a new number is shown.
+# A number that is not digits alone, or is out
 # of range, fails the configure, naming it; an empty one is none, and
 # bumping goes on. With FROM, the number goes into the build tree's header,
 # and the committed file stays as it is.
@@ -69,6 +70,16 @@ if(NOT one STREQUAL two)
   message(FATAL_ERROR "two build folders given build number 1235 made different programs")
 endif()
 
+# A unity build compiles the version source on its own, after the number is
+# written, so that a new number reaches it.
+configure(-DCMAKE_UNITY_BUILD=ON -DQUORBEL_BUILD_NUMBER=1240)
+build_release()
+expect_prints("${hello}" "hello, version 1,0,0,1240")
+configure(-DQUORBEL_BUILD_NUMBER=1241)
+build_release()
+expect_prints("${hello}" "hello, version 1,0,0,1241")
+configure(-DCMAKE_UNITY_BUILD=OFF)
+
 foreach(wrong 12a -1 2147483648 99999999999)
   configure_fails("QUORBEL_BUILD_NUMBER is ${wrong}, which is no build number" ${find}
     -DQUORBEL_BUILD_NUMBER=${wrong})
@@ -78,7 +89,7 @@ endforeach()
 configure(${find} -DQUORBEL_BUILD_NUMBER=)
 change("${source}/main.cpp")
 build_release()
-expect_prints("${hello}" "hello, version 1,0,0,1236")
+expect_prints("${hello}" "hello, version 1,0,0,1242")
 
 # With FROM, into the build tree's header; the committed file stays.
 file(RENAME "${source}/version.h" "${source}/version.h.in")

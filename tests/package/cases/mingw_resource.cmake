@@ -7,7 +7,8 @@
 # 65535, which the resource shows modulo 65536, is warned of by each link of
 # a program with a resource script that takes one, with EVERY_BUILD by each
 # bump past it, and by each configure.
-# A given build number past 65535 fails the configure. Quorbel as a
+# A given build number past 65535 fails the configure; one within it reaches
+# the resource, with the header in the build tree too. Quorbel as a
 # subdirectory of a cross build runs the build machine's, from PATH, and
 # says what is missing where there is none.
 use_project(consumer)
@@ -84,6 +85,28 @@ string(REGEX REPLACE "[ \n]+" " " flat "${out}")
 if(status EQUAL 0 OR NOT flat MATCHES "QUORBEL_BUILD_NUMBER is 70000, past 65535, which app's VERSIONINFO resource cannot hold")
   message(FATAL_ERROR "a given number past 65535 for a target with a resource configured:\n${out}")
 endif()
+
+# A given number reaches the resource, and so does a new one; with the
+# header in the build tree too, which no build has made yet.
+file(READ "${source}/CMakeLists.txt" lists)
+foreach(from IN ITEMS "" FROM)
+  if(from)
+    file(RENAME "${header}" "${source}/version.h.in")
+    string(REGEX REPLACE "HEADER ([^ ]*version.h)" "HEADER \\1 FROM version.h.in" from_lists
+      "${lists}")
+    file(WRITE "${source}/CMakeLists.txt" "${from_lists}")
+  endif()
+  file(REMOVE_RECURSE "${build}")
+  run(${cross} "-DQuorbel_DIR=${prefix}/share/cmake/Quorbel" -DQUORBEL_BUILD_NUMBER=4000)
+  build()
+  expect_resource("1,0,0,4000")
+  run(${cross} -DQUORBEL_BUILD_NUMBER=4001)
+  build()
+  expect_resource("1,0,0,4001")
+endforeach()
+file(WRITE "${source}/CMakeLists.txt" "${lists}")
+file(REMOVE "${source}/version.h.in")
+write_header("${header}" "1,0,0,3")
 
 file(REMOVE_RECURSE "${build}")
 run(${CMAKE_COMMAND} -E env "PATH=${prefix}/bin:$ENV{PATH}" ${cross}
