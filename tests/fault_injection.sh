@@ -335,11 +335,15 @@ inject_faults() {  # shape
   # The first line is read only as far as its version, in the reads that
   # the table lists before the first write: an error at the read after
   # those changes nothing, since a run that stops in time never makes it.
+  # strace counts the reads before the header's open too (a dynamic
+  # loader's, of the shared libraries).
   local before_writes=${expected_calls[$shape]%%write T*}
   local other_calls=${before_writes//read H/}
   local table_reads=$(((${#before_writes} - ${#other_calls}) / 6))
-  run_traced "$shape" -e inject=read:error=EIO:when=$((table_reads + 1))
-  check_run "EIO at read $((table_reads + 1)), after the first line's, $shape" "0||new|new" "$?" "$shape"
+  local loader_reads
+  loader_reads=$(sed '/^openat(AT_FDCWD, "version.h"/q' "$work/undisturbed.out" | grep -c '^read(')
+  run_traced "$shape" -e inject=read:error=EIO:when=$((loader_reads + table_reads + 1))
+  check_run "EIO at the header's read $((table_reads + 1)), after the first line's, $shape" "0||new|new" "$?" "$shape"
 
   # A file system whose locks fail on every call: the run goes on unlocked.
   for error in ENOLCK EOPNOTSUPP; do
