@@ -392,6 +392,36 @@ endfunction()
 # The step that a target's link runs through. Under the headers' locks it
 # does no more than bump and compile what shows the version, which reads
 # the headers: every other link of the headers waits meanwhile.
+# The command that compiles the version source of a stand-in whose object
+# is `object`: the build's own command for the stand-in, read once for each
+# compile of it and kept beside the version object. The stand-in's object is
+# compiled again whenever the build's command for it changes, so its time
+# tells whether the command kept is the build's still.
+function(_quorbel_version_command object standin rc generator make_program top manifest out_var)
+  _quorbel_version_object("${object}" version_object)
+  file(TIMESTAMP "${object}" compiled "%s%f" UTC)
+  set(cache "${version_object}.command")
+  set(command "")
+  if(EXISTS "${cache}")
+    file(READ "${cache}" cached)
+    string(FIND "${cached}" "\n" end)
+    string(SUBSTRING "${cached}" 0 ${end} cached_time)
+    if(cached_time STREQUAL compiled)
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${cached}" ${end} -1 command)
+    endif()
+  endif()
+  if(command STREQUAL "")
+    _quorbel_build_commands("${generator}" "${make_program}" "${top}" "${manifest}" "${object}"
+      lines)
+    _quorbel_version_compile("${lines}" "${standin}" "${rc}" "${version_object}.d" command)
+    file(WRITE "${cache}" "${compiled}\n${command}")
+  endif()
+  # What the last compile read goes; this link's compile writes it anew.
+  file(REMOVE "${version_object}.d")
+  set(${out_var} "${command}" PARENT_SCOPE)
+endfunction()
+
 function(_quorbel_bump_at_link)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "COMMAND")
   _quorbel_data_of_command("${arg_DATA}" data_file ${arg_COMMAND})
@@ -410,36 +440,12 @@ function(_quorbel_bump_at_link)
     list(APPEND headers "${d.header.${index}}")
     math(EXPR index "${index} + 1")
   endwhile()
-  set(commands "")
   set(standins "")
   set(index 0)
   while(DEFINED d.source.${index}.real)
     cmake_path(SET object NORMALIZE "${d.source.${index}.object}")
-    _quorbel_version_object("${object}" version_object)
-    # The stand-in's object is compiled again whenever the build's command
-    # for it changes, so its time tells whether the command found last is
-    # the build's still.
-    file(TIMESTAMP "${object}" compiled "%s%f" UTC)
-    set(cache "${version_object}.command")
-    set(command "")
-    if(EXISTS "${cache}")
-      file(READ "${cache}" cached)
-      string(FIND "${cached}" "\n" end)
-      string(SUBSTRING "${cached}" 0 ${end} cached_time)
-      if(cached_time STREQUAL compiled)
-        math(EXPR end "${end} + 1")
-        string(SUBSTRING "${cached}" ${end} -1 command)
-      endif()
-    endif()
-    if(command STREQUAL "")
-      _quorbel_build_commands("${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}"
-        "${object}" lines)
-      _quorbel_version_compile("${lines}" "${d.source.${index}.standin}"
-        "${d.source.${index}.rc}" "${version_object}.d" command)
-      file(WRITE "${cache}" "${compiled}\n${command}")
-    endif()
-    set(command_${index} "${command}")
-    file(REMOVE "${version_object}.d")
+    _quorbel_version_command("${object}" "${d.source.${index}.standin}" "${d.source.${index}.rc}"
+      "${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}" command_${index})
     list(APPEND standins "${d.source.${index}.standin}")
     math(EXPR index "${index} + 1")
   endwhile()
@@ -479,15 +485,22 @@ function(_quorbel_bump_at_link)
   endwhile()
   _quorbel_write_watch("${d.watch_depfile}" "${d.watch_stamp}" "${read}" "${drop}")
 
-  _quorbel_link_with_version_objects("${standins}" command copies ${arg_COMMAND})
+  _quorbel_link("${d.target}" "${standins}" "${d.lock_folder}" "${headers}" "${hashes}"
+    ${arg_COMMAND})
+endfunction()
+
+# Runs the link's command with the version objects in place of the
+# stand-ins' objects; a link that fails gives back the numbers it took.
+function(_quorbel_link target standins lock_folder headers hashes)
+  _quorbel_link_with_version_objects("${standins}" command copies ${ARGN})
   execute_process(COMMAND ${command} RESULT_VARIABLE status)
   if(copies)
     file(REMOVE ${copies})
   endif()
   if(NOT status EQUAL 0)
-    _quorbel_lock_headers("${d.lock_folder}" "${headers}" lock_files)
+    _quorbel_lock_headers("${lock_folder}" "${headers}" lock_files)
     _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
-    message(FATAL_ERROR "The link of ${d.target} failed; the build numbers it took are given "
+    message(FATAL_ERROR "The link of ${target} failed; the build numbers it took are given "
       "back, unless another link has bumped the header since.")
   endif()
 endfunction()
