@@ -3,6 +3,13 @@
 # first lines that Quorbel takes.
 include_guard(GLOBAL)
 
+# Quorbel reads text as its platform does: on Windows a CR right before a
+# line feed is dropped and a Ctrl-Z ends the file. The Quorbel that the
+# build runs is the build machine's, so the reader follows the host.
+if(NOT DEFINED _QUORBEL_WINDOWS_TEXT)
+  set(_QUORBEL_WINDOWS_TEXT ${CMAKE_HOST_WIN32})
+endif()
+
 # The lines of `text` as a list, each with its semicolons and square brackets
 # held as other characters, since a list splits at a semicolon, and not
 # between brackets; _quorbel_line_text() gives a line back as it was.
@@ -43,6 +50,12 @@ function(_quorbel_read_header file prefix)
     # value's text ends at a NUL byte: the bytes themselves tell of both.
     file(READ "${file}" hex HEX)
     file(READ "${file}" text)
+    if(_QUORBEL_WINDOWS_TEXT AND hex MATCHES "^((..)*)1a")
+      set(hex "${CMAKE_MATCH_1}")
+      string(ASCII 26 ctrl_z)
+      string(FIND "${text}" "${ctrl_z}" end)
+      string(SUBSTRING "${text}" 0 ${end} text)
+    endif()
     if(hex MATCHES "^(..)*00")
       set(nul TRUE)
     endif()
@@ -56,7 +69,7 @@ function(_quorbel_read_header file prefix)
       string(LENGTH "${first}" length)
       math(EXPR offset "2 * ${length}")
       string(SUBSTRING "${hex}" ${offset} 4 ending)
-      if(ending STREQUAL "0d0a")
+      if(ending STREQUAL "0d0a" AND NOT _QUORBEL_WINDOWS_TEXT)
         string(APPEND first "\r")
       endif()
     endif()

@@ -4,9 +4,13 @@
 # build number raised, or Quorbel ends 252, as the man page says); with
 # READER=module, by quorbel_bump_build()'s reader at configure time.
 #
-#   cmake -DREADER=quorbel|module -DQUORBEL=<Quorbel> -DMODULE_DIR=<cmake/>
-#         -DWORK_DIR=<dir> -P first_lines_test.cmake
+#   cmake -DREADER=quorbel|module -DQUORBEL=<[emulator;]Quorbel> -DMODULE_DIR=<cmake/>
+#         -DWORK_DIR=<dir> [-DWINDOWS=ON] -P first_lines_test.cmake
+#
+# WINDOWS=ON reads as a Quorbel of Windows does, where the table says so.
 cmake_policy(VERSION 3.21...3.25)
+# The module reads as the Quorbel that the build machine runs.
+set(_QUORBEL_WINDOWS_TEXT ${WINDOWS})
 include(${MODULE_DIR}/QuorbelVersionHeader.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -18,13 +22,17 @@ foreach(row IN LISTS rows)
   if(row MATCHES "^# " OR row STREQUAL "#")
     continue()
   endif()
-  string(REGEX MATCH "^(.*) [|] ([^|]*)$" matched "${row}")
+  string(REGEX MATCH "^([^|]*) [|] ([^|]*)( [|] ([^|]*))?$" matched "${row}")
   set(line "${CMAKE_MATCH_1}")
-  string(REPLACE "\\t" "\t" expected "${CMAKE_MATCH_2}")
+  set(expected "${CMAKE_MATCH_2}")
+  if(WINDOWS AND CMAKE_MATCH_3)
+    set(expected "${CMAKE_MATCH_4}")
+  endif()
+  string(REPLACE "\\t" "\t" expected "${expected}")
   execute_process(COMMAND printf "%b\\nsecond line\\n" "${line}" OUTPUT_FILE "${WORK_DIR}/version.h")
   math(EXPR count "${count} + 1")
   if(READER STREQUAL "quorbel")
-    execute_process(COMMAND "${QUORBEL}" version.h WORKING_DIRECTORY "${WORK_DIR}"
+    execute_process(COMMAND ${QUORBEL} version.h WORKING_DIRECTORY "${WORK_DIR}"
       RESULT_VARIABLE status OUTPUT_VARIABLE output)
     if(status EQUAL 0)
       file(STRINGS "${WORK_DIR}/version.h" first LIMIT_COUNT 1)
