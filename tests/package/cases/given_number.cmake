@@ -85,11 +85,18 @@ foreach(wrong 12a -1 2147483648 99999999999)
     -DQUORBEL_BUILD_NUMBER=${wrong})
 endforeach()
 
-# An empty number is none: the next link bumps from the header as it stands.
+# An empty number is none, and so is one taken out of the cache: the next
+# link bumps from the header as it stands.
 configure(${find} -DQUORBEL_BUILD_NUMBER=)
 change("${source}/main.cpp")
 build_release()
 expect_prints("${hello}" "hello, version 1,0,0,1242")
+configure(-DQUORBEL_BUILD_NUMBER=1250)
+build_release()
+configure(-UQUORBEL_BUILD_NUMBER)
+change("${source}/main.cpp")
+build_release()
+expect_prints("${hello}" "hello, version 1,0,0,1251")
 
 # With FROM, into the build tree's header; the committed file stays.
 file(RENAME "${source}/version.h" "${source}/version.h.in")
