@@ -256,7 +256,10 @@ function(_quorbel_wire_at_link target sources)
     COMMENT "What the version sources of ${target} read has changed"
     VERBATIM)
   cmake_policy(POP)
-  target_sources(${target} PRIVATE "${watch_stamp}")
+  # In a target of its own: a custom command of the target itself would make
+  # every object of the target wait for the libraries that it links.
+  add_custom_target(quorbel_watch_${target} DEPENDS "${watch_stamp}")
+  add_dependencies(${target} quorbel_watch_${target})
 
   _quorbel_link_data(${target} "${folder}" "${watch_stamp}" "${sources}" "${standins}" data)
   file(GENERATE OUTPUT "${folder}/link-$<CONFIG>.txt" CONTENT "${data}" TARGET ${target})

@@ -18,6 +18,14 @@ foreach(program one two)
   main_source(${program}.cpp ${program}Version coreVersion)
 endforeach()
 configure()
+# Under Ninja the programs' own objects compile while the library is built,
+# as they do without the bump; make builds one target after another anyway.
+if(GENERATOR MATCHES "Ninja")
+  build(--target "CMakeFiles/one.dir/${config_dir}one.cpp.o")
+  if(EXISTS "${build}/${config_dir}libcore.a")
+    message(FATAL_ERROR "compiling one.cpp waited for the library: ${output}")
+  endif()
+endif()
 build()
 expect_header("${source}/version.h" "1,0,0,3")
 # The library is archived before either program links.
