@@ -414,6 +414,19 @@ function(_quorbel_program out_var)
   set(${out_var} "${on_path}" PARENT_SCOPE)
 endfunction()
 
+# Makes the sources of `target` that show a header wait for the header's
+# step (`step`, which leaves `stamp`), and compile again whenever it runs:
+# the ways that write the header before the compile, not at the link.
+function(_quorbel_wait_for_step target sources step stamp)
+  set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY
+    OBJECT_DEPENDS "${stamp}")
+  # A unity build's file holds the sources it takes, and waits for no
+  # source's own dependencies.
+  set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} PROPERTY
+    SKIP_UNITY_BUILD_INCLUSION ON)
+  add_dependencies(${target} ${step})
+endfunction()
+
 # Makes `target` wait for the Quorbel that the project builds, if it builds
 # one: Quorbel runs in its build.
 function(_quorbel_depend_on_program target)

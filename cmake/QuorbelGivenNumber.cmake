@@ -58,13 +58,7 @@ function(_quorbel_wire_given target)
     get_target_property(from ${target} _QUORBEL_FROM_${index})
     _quorbel_given_step("${header}" "${from}" step stamp)
     get_target_property(sources ${target} _QUORBEL_VERSION_SOURCES_${index})
-    set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY
-      OBJECT_DEPENDS "${stamp}")
-    # A unity build's file holds the sources it takes, and waits for no
-    # source's own dependencies.
-    set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} PROPERTY
-      SKIP_UNITY_BUILD_INCLUSION ON)
-    add_dependencies(${target} ${step})
+    _quorbel_wait_for_step(${target} "${sources}" ${step} "${stamp}")
     math(EXPR index "${index} + 1")
   endforeach()
 endfunction()
