@@ -144,8 +144,10 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
     else()
       set(rc 0)
     endif()
+    _quorbel_takes_iquote(${target} "${source}" iquote)
     string(APPEND text
       "source.${index}.real=${source}\n"
+      "source.${index}.iquote=${iquote}\n"
       "source.${index}.standin=${standin}\n"
       "source.${index}.link=${slot_folder}/link/${name}\n"
       "source.${index}.rc=${rc}\n"
@@ -153,6 +155,31 @@ function(_quorbel_link_data target folder watch_stamp sources standins out_var)
     math(EXPR index "${index} + 1")
   endforeach()
   set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Whether the compiler of `source` takes -iquote, as GCC and Clang do (1 or
+# 0): with it the step compiles the version source away from the header,
+# while other links bump it.
+function(_quorbel_takes_iquote target source out_var)
+  get_property(language SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY LANGUAGE)
+  if(NOT language)
+    cmake_path(GET source EXTENSION LAST_ONLY extension)
+    string(SUBSTRING "${extension}" 1 -1 extension)
+    get_property(enabled GLOBAL PROPERTY ENABLED_LANGUAGES)
+    foreach(candidate IN ITEMS C CXX OBJC OBJCXX)
+      if(candidate IN_LIST enabled AND extension IN_LIST CMAKE_${candidate}_SOURCE_FILE_EXTENSIONS)
+        set(language ${candidate})
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(takes 0)
+  if(language MATCHES "^(C|CXX|OBJC|OBJCXX)$"
+      AND CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$"
+      AND NOT CMAKE_${language}_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+    set(takes 1)
+  endif()
+  set(${out_var} ${takes} PARENT_SCOPE)
 endfunction()
 
 # A regular expression that matches `text` as itself, written so that a

@@ -389,9 +389,6 @@ function(_quorbel_write_watch depfile stamp files drop)
   endif()
 endfunction()
 
-# The step that a target's link runs through. Under the headers' locks it
-# does no more than bump and compile what shows the version, which reads
-# the headers: every other link of the headers waits meanwhile.
 # The command that compiles the version source of a stand-in whose object
 # is `object`: the build's own command for the stand-in, read once for each
 # compile of it and kept beside the version object. The stand-in's object is
@@ -422,6 +419,143 @@ function(_quorbel_version_command object standin rc generator make_program top m
   set(${out_var} "${command}" PARENT_SCOPE)
 endfunction()
 
+# The relative name by which `real` includes `header` directly, as
+# "#include "<name>"" from its own folder, or "". Only a name in its plain
+# form, that goes up before it goes down: a copy of the header can stand at
+# such a name. A hint, no more: the compile's own list of what it read
+# decides.
+function(_quorbel_direct_include real header out_var)
+  cmake_path(GET real PARENT_PATH folder)
+  file(STRINGS "${real}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" name "${line}")
+    cmake_path(ABSOLUTE_PATH name BASE_DIRECTORY "${folder}" NORMALIZE OUTPUT_VARIABLE path)
+    if(path STREQUAL header AND name MATCHES "^(\\.\\./)*[^./][^/]*(/[^./][^/]*)*$")
+      set(${out_var} "${name}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out_var} "" PARENT_SCOPE)
+endfunction()
+
+# How to compile a version source away from the headers, which other links
+# may bump meanwhile: a copy of the source (`real`, which `command`
+# compiles through `link`, the file that includes it), in `folder`, that
+# stands to a copy of each header as the source stands to the header, so
+# that its own #include finds the copy; -iquote finds its other files in its
+# own folder, which the compile searched first. Sets <prefix>_command ("" where
+# it cannot be: a compiler without -iquote, a command with quote folders of
+# its own, a source that includes no header by a relative name),
+# <prefix>_copy, the source's copy, and <prefix>_header_<i>, where the copy
+# of header i goes ("" for one that it does not include so).
+function(_quorbel_away_from_headers real link command iquote headers folder prefix)
+  set(${prefix}_command "" PARENT_SCOPE)
+  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" link_re "${link}")
+  if(NOT iquote OR command MATCHES " -iquote| -I-( |$)" OR NOT command MATCHES " ${link_re}( |$)")
+    return()
+  endif()
+  # A byte-order mark counts only at the start of a file.
+  file(READ "${real}" start LIMIT 3 HEX)
+  if(start STREQUAL "efbbbf")
+    return()
+  endif()
+  set(up "")
+  set(any FALSE)
+  set(count 0)
+  foreach(header IN LISTS headers)
+    _quorbel_direct_include("${real}" "${header}" name_${count})
+    set(ups "")
+    if(name_${count} MATCHES "^((\\.\\./)+)")
+      set(ups "${CMAKE_MATCH_1}")
+    endif()
+    string(LENGTH "${ups}" length)
+    string(LENGTH "${up}" longest)
+    if(length GREATER longest)
+      set(up "${ups}")
+    endif()
+    if(NOT name_${count} STREQUAL "")
+      set(any TRUE)
+    endif()
+    math(EXPR count "${count} + 1")
+  endforeach()
+  if(NOT any)
+    return()
+  endif()
+  string(REPLACE "../" "d/" down "${up}")
+  cmake_path(GET link FILENAME name)
+  set(copy "${folder}/${down}${name}")
+  cmake_path(GET copy PARENT_PATH copy_folder)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    set(place "")
+    if(NOT name_${i} STREQUAL "")
+      cmake_path(ABSOLUTE_PATH name_${i} BASE_DIRECTORY "${copy_folder}" NORMALIZE
+        OUTPUT_VARIABLE place)
+      cmake_path(GET place PARENT_PATH place_folder)
+      file(MAKE_DIRECTORY "${place_folder}")
+    endif()
+    set(${prefix}_header_${i} "${place}" PARENT_SCOPE)
+  endforeach()
+  # The copy says where it comes from: the compiler's messages, __FILE__ and
+  # the debugger name the source itself.
+  file(READ "${real}" text)
+  string(REPLACE "\\" "\\\\" line_name "${real}")
+  string(REPLACE "\"" "\\\"" line_name "${line_name}")
+  file(WRITE "${copy}" "#line 1 \"${line_name}\"\n${text}")
+  cmake_path(GET real PARENT_PATH real_folder)
+  _quorbel_shell_word("${real_folder}" real_folder_word)
+  _quorbel_shell_word("${copy}" copy_word)
+  string(REPLACE " ${link}" " -iquote ${real_folder_word} ${copy_word}" command "${command}")
+  set(${prefix}_command "${command}" PARENT_SCOPE)
+  set(${prefix}_copy "${copy}" PARENT_SCOPE)
+endfunction()
+
+# Whether the compiler's list of what a compile read (`entries`) names one
+# of `headers`, by its own path or through a link to it.
+function(_quorbel_read_any entries headers out_var)
+  foreach(header IN LISTS headers)
+    cmake_path(GET header FILENAME header_name)
+    file(REAL_PATH "${header}" header_file)
+    foreach(entry IN LISTS entries)
+      cmake_path(GET entry FILENAME entry_name)
+      if(entry_name STREQUAL header_name)
+        file(REAL_PATH "${entry}" entry_file)
+        if(entry_file STREQUAL header_file)
+          set(${out_var} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} FALSE PARENT_SCOPE)
+endfunction()
+
+# Compiles the version sources `indexes` of the target whose step data is
+# `data_file` with the build's own commands, which read the headers: under
+# their locks, `lock_files`. One that does not compile gives back the
+# numbers, whose hashes `hashes` are.
+function(_quorbel_compile_near_headers data_file indexes headers hashes lock_files)
+  if(indexes STREQUAL "")
+    return()
+  endif()
+  _quorbel_read_data("${data_file}" d)
+  foreach(index IN LISTS indexes)
+    cmake_path(SET object NORMALIZE "${d.source.${index}.object}")
+    _quorbel_version_command("${object}" "${d.source.${index}.standin}" "${d.source.${index}.rc}"
+      "${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}" command)
+    _quorbel_run_command_line("${command}" "${d.top}" status)
+    if(NOT status EQUAL 0)
+      _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
+      message(FATAL_ERROR "${d.source.${index}.real}, which shows the version of ${d.target}, "
+        "did not compile; the build numbers it was to show are given back.")
+    endif()
+  endforeach()
+endfunction()
+
+# The step that a target's link runs through. Under the headers' locks it
+# does no more than bump, copy each header where a version source compiled
+# away from it finds it, and compile the version sources that cannot be:
+# every other link of the headers waits meanwhile.
 function(_quorbel_bump_at_link)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "DATA" "COMMAND")
   _quorbel_data_of_command("${arg_DATA}" data_file ${arg_COMMAND})
@@ -441,11 +575,24 @@ function(_quorbel_bump_at_link)
     math(EXPR index "${index} + 1")
   endwhile()
   set(standins "")
+  set(away "")
+  set(near "")
   set(index 0)
   while(DEFINED d.source.${index}.real)
     cmake_path(SET object NORMALIZE "${d.source.${index}.object}")
     _quorbel_version_command("${object}" "${d.source.${index}.standin}" "${d.source.${index}.rc}"
-      "${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}" command_${index})
+      "${d.generator}" "${d.make_program}" "${d.top}" "${d.manifest}" command)
+    _quorbel_version_object("${object}" version_object)
+    cmake_path(ABSOLUTE_PATH version_object BASE_DIRECTORY "${d.top}")
+    file(REMOVE_RECURSE "${version_object}.away")
+    _quorbel_away_from_headers("${d.source.${index}.real}" "${d.source.${index}.link}"
+      "${command}" "${d.source.${index}.iquote}" "${headers}" "${version_object}.away"
+      away_${index})
+    if(away_${index}_command)
+      list(APPEND away ${index})
+    else()
+      list(APPEND near ${index})
+    endif()
     list(APPEND standins "${d.source.${index}.standin}")
     math(EXPR index "${index} + 1")
   endwhile()
@@ -458,19 +605,35 @@ function(_quorbel_bump_at_link)
       "${d.header.${index}.resources}" "${d.header.${index}.from}")
     file(SHA256 "${header}" hash)
     list(APPEND hashes "${hash}")
+    foreach(source IN LISTS away)
+      if(away_${source}_header_${index})
+        file(COPY_FILE "${header}" "${away_${source}_header_${index}}")
+      endif()
+    endforeach()
     math(EXPR index "${index} + 1")
   endforeach()
-  set(index 0)
-  while(DEFINED d.source.${index}.real)
-    _quorbel_run_command_line("${command_${index}}" "${d.top}" status)
+  _quorbel_compile_near_headers("${data_file}" "${near}" "${headers}" "${hashes}" "${lock_files}")
+  _quorbel_unlock("${lock_files}")
+
+  set(again "")
+  foreach(index IN LISTS away)
+    _quorbel_run_command_line("${away_${index}_command}" "${d.top}" status)
     if(NOT status EQUAL 0)
-      _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
+      _quorbel_return_numbers("${d.lock_folder}" "${headers}" "${hashes}")
       message(FATAL_ERROR "${d.source.${index}.real}, which shows the version of ${d.target}, "
         "did not compile; the build numbers it was to show are given back.")
     endif()
-    math(EXPR index "${index} + 1")
-  endwhile()
-  _quorbel_unlock("${lock_files}")
+    cmake_path(SET object NORMALIZE "${d.source.${index}.object}")
+    _quorbel_version_object("${object}" version_object)
+    _quorbel_depfile_entries("${version_object}.d" "${d.top}" entries)
+    _quorbel_read_any("${entries}" "${headers}" read_header)
+    if(read_header)
+      list(APPEND again ${index})
+    endif()
+  endforeach()
+  if(NOT again STREQUAL "")
+    _quorbel_compile_again("${data_file}" "${again}" "${headers}" "${hashes}" hashes)
+  endif()
 
   set(read "")
   set(drop ${headers})
@@ -481,12 +644,52 @@ function(_quorbel_bump_at_link)
     _quorbel_depfile_entries("${version_object}.d" "${d.top}" entries)
     list(APPEND read "${d.source.${index}.real}" ${entries})
     list(APPEND drop "${d.source.${index}.link}" "${d.source.${index}.standin}")
+    if(away_${index}_command)
+      list(APPEND drop "${away_${index}_copy}")
+      set(at 0)
+      foreach(header IN LISTS headers)
+        list(APPEND drop "${away_${index}_header_${at}}")
+        math(EXPR at "${at} + 1")
+      endforeach()
+    endif()
     math(EXPR index "${index} + 1")
   endwhile()
   _quorbel_write_watch("${d.watch_depfile}" "${d.watch_stamp}" "${read}" "${drop}")
 
   _quorbel_link("${d.target}" "${standins}" "${d.lock_folder}" "${headers}" "${hashes}"
     ${arg_COMMAND})
+endfunction()
+
+# A version source compiled away from the headers that read one of them
+# after all, through another file that includes it, is compiled again with
+# the build's own command, under the locks: where another link has bumped a
+# header since this one did, with a number of its own. Sets `hashes_var` to
+# the headers' hashes after.
+function(_quorbel_compile_again data_file indexes headers hashes hashes_var)
+  _quorbel_read_data("${data_file}" d)
+  _quorbel_lock_headers("${d.lock_folder}" "${headers}" lock_files)
+  set(now "")
+  set(index 0)
+  foreach(header lock hash IN ZIP_LISTS headers lock_files hashes)
+    file(SHA256 "${header}" current)
+    if(NOT current STREQUAL hash)
+      _quorbel_bump("${d.quorbel}" "${header}" "${d.header.${index}.folder}" "${lock}"
+        "${d.header.${index}.resources}" "${d.header.${index}.from}")
+      file(SHA256 "${header}" current)
+    endif()
+    list(APPEND now "${current}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  _quorbel_compile_near_headers("${data_file}" "${indexes}" "${headers}" "${now}" "${lock_files}")
+  _quorbel_unlock("${lock_files}")
+  set(${hashes_var} "${now}" PARENT_SCOPE)
+endfunction()
+
+# Gives back the numbers that this link took from the headers, under their
+# locks again, where no other bump came since.
+function(_quorbel_return_numbers lock_folder headers hashes)
+  _quorbel_lock_headers("${lock_folder}" "${headers}" lock_files)
+  _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
 endfunction()
 
 # Runs the link's command with the version objects in place of the
@@ -498,8 +701,7 @@ function(_quorbel_link target standins lock_folder headers hashes)
     file(REMOVE ${copies})
   endif()
   if(NOT status EQUAL 0)
-    _quorbel_lock_headers("${lock_folder}" "${headers}" lock_files)
-    _quorbel_give_back("${headers}" "${hashes}" "${lock_files}")
+    _quorbel_return_numbers("${lock_folder}" "${headers}" "${hashes}")
     message(FATAL_ERROR "The link of ${target} failed; the build numbers it took are given "
       "back, unless another link has bumped the header since.")
   endif()
