@@ -283,10 +283,16 @@ function(_quorbel_wire_at_link target sources)
     COMMENT "What the version sources of ${target} read has changed"
     VERBATIM)
   cmake_policy(POP)
-  # In a target of its own: a custom command of the target itself would make
-  # every object of the target wait for the libraries that it links.
-  add_custom_target(quorbel_watch_${target} DEPENDS "${watch_stamp}")
-  add_dependencies(${target} quorbel_watch_${target})
+  # Under Ninja in a target of its own: a custom command of the target itself
+  # would make every object of the target wait for the libraries that it
+  # links. Make builds a target's objects after those libraries anyway, and
+  # there a target of its own would cost each program another make.
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    add_custom_target(quorbel_watch_${target} DEPENDS "${watch_stamp}")
+    add_dependencies(${target} quorbel_watch_${target})
+  else()
+    target_sources(${target} PRIVATE "${watch_stamp}")
+  endif()
 
   _quorbel_link_data(${target} "${folder}" "${watch_stamp}" "${sources}" "${standins}" data)
   file(GENERATE OUTPUT "${folder}/link-$<CONFIG>.txt" CONTENT "${data}" TARGET ${target})
