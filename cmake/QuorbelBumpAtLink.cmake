@@ -185,7 +185,7 @@ endfunction()
 # A regular expression that matches `text` as itself, written so that a
 # generator expression's argument holds it as it stands.
 function(_quorbel_literal_regex text out_var)
-  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" text "${text}")
+  _quorbel_regex_escape("${text}" text)
   string(REPLACE "," "$<COMMA>" text "${text}")
   string(REPLACE ">" "$<ANGLE-R>" text "${text}")
   string(REPLACE ";" "$<SEMICOLON>" text "${text}")

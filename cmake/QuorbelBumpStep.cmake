@@ -232,6 +232,12 @@ function(_quorbel_build_commands generator make_program top manifest object out_
   endif()
 endfunction()
 
+# `text` as a regular expression that matches it as itself.
+function(_quorbel_regex_escape text out_var)
+  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # The regular expressions that find a stand-in's files in the build's
 # commands, where paths may be quoted or relative: <prefix>_source, its
 # source, named by its full path, which ends in <slot>/<name>;
@@ -242,7 +248,7 @@ function(_quorbel_standin_patterns standin prefix)
   cmake_path(GET standin PARENT_PATH folder)
   cmake_path(GET folder FILENAME slot)
   cmake_path(GET standin FILENAME name)
-  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" name "${name}")
+  _quorbel_regex_escape("${name}" name)
   set(end "([^A-Za-z0-9_.+-]|$)")
   set(${prefix}_source "([/\\\\]${slot}[/\\\\])(${name})${end}" PARENT_SCOPE)
   set(${prefix}_object "([/\\\\]${slot}[/\\\\]${name})[.]([A-Za-z]+)${end}" PARENT_SCOPE)
@@ -450,7 +456,7 @@ endfunction()
 # of header i goes ("" for one that it does not include so).
 function(_quorbel_away_from_headers real link command iquote headers folder prefix)
   set(${prefix}_command "" PARENT_SCOPE)
-  string(REGEX REPLACE "([][.+*?()|{}$^\\])" "\\\\\\1" link_re "${link}")
+  _quorbel_regex_escape("${link}" link_re)
   if(NOT iquote OR command MATCHES " -iquote| -I-( |$)" OR NOT command MATCHES " ${link_re}( |$)")
     return()
   endif()
