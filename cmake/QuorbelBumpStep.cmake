@@ -220,11 +220,22 @@ function(_quorbel_build_commands generator make_program top manifest object out_
         -t commands -s "${relative}"
       OUTPUT_VARIABLE lines RESULT_VARIABLE status ERROR_VARIABLE errors)
   else()
-    # The dry run of a make inside a make must not join its job server.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
-        --unset=MAKELEVEL "${make_program}" -n -B -f "${manifest}" "${relative}"
+    # The dry run of a make inside a make must not join its job server; the
+    # link after it, whose link-time optimization may, still finds it.
+    set(kept "")
+    foreach(name IN ITEMS MAKEFLAGS MFLAGS MAKELEVEL)
+      if(DEFINED ENV{${name}})
+        list(APPEND kept ${name})
+        set(kept_${name} "$ENV{${name}}")
+        unset(ENV{${name}})
+      endif()
+    endforeach()
+    execute_process(COMMAND "${make_program}" -n -B -f "${manifest}" "${relative}"
       WORKING_DIRECTORY "${top}" OUTPUT_VARIABLE lines RESULT_VARIABLE status
       ERROR_VARIABLE errors)
+    foreach(name IN LISTS kept)
+      set(ENV{${name}} "${kept_${name}}")
+    endforeach()
   endif()
   set(${out_var} "${lines}" PARENT_SCOPE)
   if(NOT status EQUAL 0)
@@ -395,21 +406,35 @@ function(_quorbel_write_watch depfile stamp files drop)
   endif()
 endfunction()
 
+# When the build's commands for a stand-in were last written: the time of
+# the manifest that holds them and, under make, of the target's flags beside
+# it. A configure rewrites Ninja's manifest every time, and make's files
+# where they change.
+function(_quorbel_commands_written generator top manifest out_var)
+  cmake_path(ABSOLUTE_PATH manifest BASE_DIRECTORY "${top}")
+  file(TIMESTAMP "${manifest}" written "%s%f" UTC)
+  if(NOT generator STREQUAL "ninja")
+    cmake_path(REPLACE_FILENAME manifest flags.make OUTPUT_VARIABLE flags)
+    file(TIMESTAMP "${flags}" flags_written "%s%f" UTC)
+    string(APPEND written " ${flags_written}")
+  endif()
+  set(${out_var} "${written}" PARENT_SCOPE)
+endfunction()
+
 # The command that compiles the version source of a stand-in whose object
-# is `object`: the build's own command for the stand-in, read once for each
-# compile of it and kept beside the version object. The stand-in's object is
-# compiled again whenever the build's command for it changes, so its time
-# tells whether the command kept is the build's still.
+# is `object`: the build's own command for the stand-in, read by a dry run
+# once for each configure that writes it anew, and kept beside the version
+# object, where a clean build finds it again.
 function(_quorbel_version_command object standin rc generator make_program top manifest out_var)
   _quorbel_version_object("${object}" version_object)
-  file(TIMESTAMP "${object}" compiled "%s%f" UTC)
+  _quorbel_commands_written("${generator}" "${top}" "${manifest}" written)
   set(cache "${version_object}.command")
   set(command "")
   if(EXISTS "${cache}")
     file(READ "${cache}" cached)
     string(FIND "${cached}" "\n" end)
-    string(SUBSTRING "${cached}" 0 ${end} cached_time)
-    if(cached_time STREQUAL compiled)
+    string(SUBSTRING "${cached}" 0 ${end} cached_written)
+    if(cached_written STREQUAL written)
       math(EXPR end "${end} + 1")
       string(SUBSTRING "${cached}" ${end} -1 command)
     endif()
@@ -418,7 +443,7 @@ function(_quorbel_version_command object standin rc generator make_program top m
     _quorbel_build_commands("${generator}" "${make_program}" "${top}" "${manifest}" "${object}"
       lines)
     _quorbel_version_compile("${lines}" "${standin}" "${rc}" "${version_object}.d" command)
-    file(WRITE "${cache}" "${compiled}\n${command}")
+    file(WRITE "${cache}" "${written}\n${command}")
   endif()
   # What the last compile read goes; this link's compile writes it anew.
   file(REMOVE "${version_object}.d")
