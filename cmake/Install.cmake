@@ -11,12 +11,19 @@ set(QUORBEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorbel)
 option(QUORBEL_DEBIAN_LAYOUT "Install the documentation as a Debian package has it" OFF)
 
 install(TARGETS Quorbel EXPORT QuorbelTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The step is run by builds alone, so it lives where programs that users do
+# not run live.
+set_target_properties(quorbel_step PROPERTIES EXPORT_NAME step)
+install(TARGETS quorbel_step EXPORT QuorbelTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorbel)
 # A Debian package's programs carry no compiler's notes (the .comment
 # section), as Debian's own strip leaves them.
 if(QUORBEL_DEBIAN_LAYOUT AND CMAKE_OBJCOPY)
-  add_custom_command(TARGET Quorbel POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:Quorbel>
-    VERBATIM)
+  foreach(program IN ITEMS Quorbel quorbel_step)
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>
+      VERBATIM)
+  endforeach()
 endif()
 
 # The manual page and the changelog, compressed as man and Debian expect:
@@ -64,10 +71,8 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpBuild.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpAtLink.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpEveryBuild.cmake
-  ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpStep.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelGivenNumber.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelIncludes.cmake
-  ${PROJECT_SOURCE_DIR}/cmake/QuorbelLinkLauncher.sh
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelVersionHeader.cmake
   ${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake
   DESTINATION ${QUORBEL_PACKAGE_DIR})

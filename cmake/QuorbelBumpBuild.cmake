@@ -79,15 +79,15 @@
 # A build that bumps says nothing about it; `--log-level=VERBOSE` at the
 # configure says how each target is wired.
 include_guard(GLOBAL)
-if(CMAKE_VERSION VERSION_LESS 3.21)
-  message(FATAL_ERROR "Quorbel's quorbel_bump_build() needs CMake 3.21 or later; this is "
+if(CMAKE_VERSION VERSION_LESS 3.25)
+  message(FATAL_ERROR "Quorbel's quorbel_bump_build() needs CMake 3.25 or later; this is "
     "CMake ${CMAKE_VERSION}.")
 endif()
 # This file's own code runs under the policies it was written for, whatever
 # the project's cmake_minimum_required(); a function keeps the policies of
 # the place where it was defined.
 cmake_policy(PUSH)
-cmake_policy(VERSION 3.21...3.25)
+cmake_policy(VERSION 3.25...4.3)
 include("${CMAKE_CURRENT_LIST_DIR}/QuorbelVersionHeader.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/QuorbelIncludes.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/QuorbelBumpAtLink.cmake")
@@ -122,6 +122,8 @@ set(QUORBEL_BUILD_NUMBER "" CACHE STRING
   "A build number given by the build, which every header of quorbel_bump_build() holds (empty: none)")
 set(QUORBEL_EXECUTABLE "" CACHE STRING
   "The Quorbel to run, by its path or by a name on PATH (empty: the package's own)")
+set(QUORBEL_LOCK_LIMIT 600 CACHE STRING
+  "Seconds that a bump waits for another build's lock on its header before its link fails")
 
 function(quorbel_bump_build target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "EVERY_BUILD" "HEADER;FROM" "SOURCES")
@@ -427,16 +429,92 @@ function(_quorbel_wait_for_step target sources step stamp)
   add_dependencies(${target} ${step})
 endfunction()
 
-# Makes `target` wait for the Quorbel that the project builds, if it builds
-# one: Quorbel runs in its build.
+# Makes `target` wait for the Quorbel and the quorbel-step that the project
+# builds, if it builds them: both run in its build.
 function(_quorbel_depend_on_program target)
   _quorbel_program(quorbel)
-  if(TARGET "${quorbel}")
-    get_target_property(imported "${quorbel}" IMPORTED)
-    if(NOT imported)
-      add_dependencies(${target} "${quorbel}")
+  _quorbel_step_command(step)
+  foreach(program IN ITEMS "${quorbel}" "${step}")
+    if(TARGET "${program}")
+      _quorbel_real_target("${program}" program)
+      get_target_property(imported "${program}" IMPORTED)
+      if(NOT imported)
+        add_dependencies(${target} "${program}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# The quorbel-step that the build runs, as a rule's first word: the
+# package's (Quorbel::step, installed or of Quorbel added as a
+# subdirectory), or in a cross build the build machine's, beside the Quorbel
+# that it runs.
+function(_quorbel_step_command out_var)
+  if(TARGET Quorbel::step)
+    _quorbel_real_target(Quorbel::step step)
+    get_target_property(imported ${step} IMPORTED)
+    if(imported OR NOT CMAKE_CROSSCOMPILING)
+      set(${out_var} Quorbel::step PARENT_SCOPE)
+      return()
     endif()
   endif()
+  _quorbel_step_program(step)
+  set(${out_var} "${step}" PARENT_SCOPE)
+endfunction()
+
+# The path of the quorbel-step that the build runs, which a launcher names
+# as it stands: one path for every configuration.
+function(_quorbel_step_program out_var)
+  get_property(found GLOBAL PROPERTY _QUORBEL_STEP_PROGRAM)
+  if(found)
+    set(${out_var} "${found}" PARENT_SCOPE)
+    return()
+  endif()
+  set(step "")
+  if(TARGET Quorbel::step)
+    _quorbel_real_target(Quorbel::step real)
+    get_target_property(imported ${real} IMPORTED)
+    if(imported)
+      get_target_property(step ${real} LOCATION)
+    elseif(NOT CMAKE_CROSSCOMPILING)
+      get_target_property(step ${real} _QUORBEL_FIXED_PATH)
+    endif()
+  endif()
+  if(NOT step)
+    _quorbel_program(quorbel)
+    if(TARGET "${quorbel}")
+      get_target_property(quorbel "${quorbel}" LOCATION)
+    endif()
+    cmake_path(GET quorbel PARENT_PATH folder)
+    find_program(beside quorbel-step NO_CACHE NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+      PATHS "${folder}/../libexec/quorbel" "${folder}")
+    set(step "${beside}")
+    if(NOT step)
+      message(FATAL_ERROR "quorbel_bump_build: the build runs ${quorbel}, and there is no "
+        "quorbel-step of the same installation beside it (in ${folder}/../libexec/quorbel); "
+        "install Quorbel whole, or set QUORBEL_EXECUTABLE to one that is.")
+    endif()
+  endif()
+  set_property(GLOBAL PROPERTY _QUORBEL_STEP_PROGRAM "${step}")
+  set(${out_var} "${step}" PARENT_SCOPE)
+endfunction()
+
+# The lines of the step's data for the bump of a header outside the link
+# (EVERY_BUILD, a given number).
+function(_quorbel_header_data header from stamp resources out_var)
+  _quorbel_program(quorbel)
+  if(TARGET "${quorbel}")
+    set(quorbel "$<TARGET_FILE:${quorbel}>")
+  endif()
+  _quorbel_bump_folder("${header}" folder)
+  set(generator make)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(generator ninja)
+  endif()
+  _quorbel_data_lines(text header.0 "${header}" header.0.folder "${folder}" header.0.from "${from}"
+    quorbel "${quorbel}" stamp "${stamp}" top "${CMAKE_BINARY_DIR}" generator ${generator}
+    lock_limit "${QUORBEL_LOCK_LIMIT}")
+  set(${out_var} "${text}header.0.resources=${resources}\n" PARENT_SCOPE)
 endfunction()
 
 function(_quorbel_checked_executable given out_var)
@@ -461,17 +539,32 @@ endfunction()
 
 # How the build of this generator bumps: "at_link", in each link of the
 # target; "every_build", before every build; "given", to the number that
-# QUORBEL_BUILD_NUMBER gives; or "off".
+# QUORBEL_BUILD_NUMBER gives; or "off". The link step runs on POSIX hosts,
+# with compilers that write GCC's dependency files: MSVC's tell the build
+# what they read on their output instead, and the step has not been tried
+# on a Windows host. Those take the bump on every build.
 function(_quorbel_way every_build out_var)
+  if(NOT QUORBEL_LOCK_LIMIT MATCHES "^[0-9]+$" OR QUORBEL_LOCK_LIMIT GREATER 86400)
+    message(FATAL_ERROR "QUORBEL_LOCK_LIMIT is ${QUORBEL_LOCK_LIMIT}, which is no number of "
+      "seconds from 0 to 86400.")
+  endif()
   if(NOT QUORBEL_BUILD_NUMBER STREQUAL "")
     _quorbel_check_given_number()
     set(way given)
   elseif(NOT QUORBEL_BUMP)
     set(way off)
-  elseif(every_build OR NOT CMAKE_GENERATOR MATCHES "^(Ninja|Ninja Multi-Config|Unix Makefiles)$")
+  elseif(every_build OR NOT CMAKE_GENERATOR MATCHES "^(Ninja|Ninja Multi-Config|Unix Makefiles)$"
+      OR CMAKE_HOST_WIN32)
     set(way every_build)
   else()
     set(way at_link)
+    get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+    foreach(language IN ITEMS C CXX OBJC OBJCXX)
+      if(language IN_LIST languages AND (CMAKE_${language}_COMPILER_ID STREQUAL "MSVC"
+          OR CMAKE_${language}_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC"))
+        set(way every_build)
+      endif()
+    endforeach()
   endif()
   set(${out_var} ${way} PARENT_SCOPE)
 endfunction()
@@ -679,6 +772,7 @@ function(_quorbel_wire_directory)
   get_property(targets DIRECTORY PROPERTY _QUORBEL_TARGETS)
   list(REMOVE_DUPLICATES targets)
   foreach(target IN LISTS targets)
+    set_property(TARGET ${target} PROPERTY _QUORBEL_WIRED TRUE)
     get_target_property(headers ${target} _QUORBEL_HEADERS)
     get_target_property(way ${target} _QUORBEL_WAY)
     set(all_sources "")
@@ -708,7 +802,9 @@ function(_quorbel_wire_directory)
       math(EXPR index "${index} + 1")
     endforeach()
     list(REMOVE_DUPLICATES all_sources)
+    _quorbel_compile_again_for_a_new_way(${target} ${way} "${all_sources}")
     if(way STREQUAL "at_link")
+      _quorbel_check_languages_at_link(${target} "${all_sources}")
       _quorbel_wire_at_link(${target} "${all_sources}")
       message(VERBOSE "quorbel_bump_build(${target}): each link of ${target} bumps ${headers} "
         "and compiles ${all_sources} first, in its link step.")
@@ -730,6 +826,38 @@ function(_quorbel_wire_directory)
       endif()
       message(VERBOSE "quorbel_bump_build(${target}): QUORBEL_BUMP is off, so ${target} shows "
         "${headers} as it stands.")
+    endif()
+  endforeach()
+endfunction()
+
+# Under make, which compiles a source again for a change of its flags but
+# not of its command, the version sources wait for a file that says how they
+# are wired: a configure that bumps them otherwise, or no longer, compiles
+# them again. Ninja compiles them again for the new command itself.
+function(_quorbel_compile_again_for_a_new_way target way sources)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    return()
+  endif()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(wiring "${binary_dir}/quorbel/wiring/${target}.txt")
+  list(JOIN sources "\n" text)
+  _quorbel_write_if_changed("${wiring}" "${way}\n${text}\n")
+  set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY
+    OBJECT_DEPENDS "${wiring}")
+endfunction()
+
+# Refuses a version source that the link step cannot compile: one of
+# another language than C, C++, Objective-C and resource scripts, whose
+# compiles the step cannot tell the build what they read.
+function(_quorbel_check_languages_at_link target sources)
+  foreach(source IN LISTS sources)
+    _quorbel_source_language(${target} "${source}" language)
+    if(NOT language MATCHES "^(C|CXX|OBJC|OBJCXX|RC)$")
+      get_target_property(call_file ${target} _QUORBEL_CALL_FILE)
+      message(FATAL_ERROR "quorbel_bump_build(${target}) in ${call_file}: ${source} is a "
+        "${language} source, and only C, C++ and Objective-C sources and resource scripts can "
+        "show the version in the link; show it from a source of one of those, or bump with "
+        "EVERY_BUILD.")
     endif()
   endforeach()
 endfunction()
@@ -935,12 +1063,22 @@ function(_quorbel_refuse_stale_readers header)
   get_property(showing GLOBAL PROPERTY _QUORBEL_SHOWING_${key})
   _quorbel_project_targets("${CMAKE_SOURCE_DIR}" targets)
   set(problems "")
+  set(call "")
   foreach(target IN LISTS targets)
     _quorbel_stale_readers(${target} "${header}" "${showing}" more)
+    # Named by the call whose target compiles the first of them, where that
+    # target bumps the header.
+    _quorbel_list_property(${target} _QUORBEL_HEADERS own_headers)
+    if(more AND NOT call AND header IN_LIST own_headers)
+      get_target_property(call_file ${target} _QUORBEL_CALL_FILE)
+      set(call "quorbel_bump_build(${target}) in ${call_file}")
+    endif()
     string(APPEND problems "${more}")
   endforeach()
   if(problems)
-    _quorbel_first_call("${header}" call)
+    if(NOT call)
+      _quorbel_first_call("${header}" call)
+    endif()
     message(FATAL_ERROR "${call}: these read ${header} before its bump, so they would show the "
       "number of the link before, and every build would bump:${problems}")
   endif()
@@ -963,8 +1101,19 @@ function(_quorbel_warn_of_a_number_past_16_bits target header)
   endif()
 endfunction()
 
-# The deferred step of the project, once every folder is read and wired.
+# The deferred step of the project, once every folder is read and wired. It
+# runs at the end of the top folder, after each folder's own wiring; where a
+# target of the top folder is not wired yet (the call came after another
+# folder's), it runs again after that wiring.
 function(_quorbel_check_project)
+  get_property(targets GLOBAL PROPERTY _QUORBEL_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(wired ${target} _QUORBEL_WIRED)
+    if(NOT wired)
+      cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quorbel_check_project)
+      return()
+    endif()
+  endforeach()
   _quorbel_collect_bumped()
   get_property(headers GLOBAL PROPERTY _QUORBEL_BUMPED)
   list(REMOVE_DUPLICATES headers)
@@ -982,6 +1131,9 @@ function(_quorbel_check_project)
         _quorbel_warn_of_a_number_past_16_bits(${target} "${header}")
       endif()
     endforeach()
+    if(way STREQUAL "at_link")
+      _quorbel_keep_launchers(${target})
+    endif()
   endforeach()
 endfunction()
 

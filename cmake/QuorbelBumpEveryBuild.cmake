@@ -1,9 +1,9 @@
-# The bump on every build, for EVERY_BUILD and for the generators whose
-# builds take no link launcher (Visual Studio, Xcode): quorbel_bump_build()
-# picks it. A custom target of the header, always out of date, bumps it
-# through QuorbelBumpStep.cmake; the sources that show the version wait for
-# its stamp, so they are compiled again after each bump, and the target
-# links again.
+# The bump on every build, for EVERY_BUILD and for the ways of building
+# that take no link launcher (Visual Studio, Xcode, a Windows host, an MSVC
+# compiler): quorbel_bump_build() picks it. A custom target of the header,
+# always out of date, bumps it through quorbel-step; the sources that show
+# the version wait for its stamp, so they are compiled again after each
+# bump, and the target links again.
 include_guard(GLOBAL)
 
 # The bump step of the header, made once for the project: a custom target,
@@ -14,20 +14,13 @@ function(_quorbel_every_build_step header from out_step out_stamp)
   set(step quorbel_bump_${name})
   set(stamp "${folder}/bumped.stamp")
   if(NOT TARGET ${step})
-    _quorbel_program(quorbel)
-    if(TARGET "${quorbel}")
-      set(quorbel "$<TARGET_FILE:${quorbel}>")
-    endif()
-    _quorbel_lock_folder(lock_folder)
-    set(data "header.0=${header}\nheader.0.folder=${folder}\nheader.0.from=${from}\n"
-      "header.0.resources=$<TARGET_PROPERTY:${step},_QUORBEL_RESOURCES>\n"
-      "quorbel=${quorbel}\nstamp=${stamp}\nlock_folder=${lock_folder}\n")
-    string(CONCAT data ${data})
+    _quorbel_header_data("${header}" "${from}" "${stamp}"
+      "$<TARGET_PROPERTY:${step},_QUORBEL_RESOURCES>" data)
     file(GENERATE OUTPUT "${folder}/now-$<CONFIG>.txt" CONTENT "${data}")
     file(MAKE_DIRECTORY "${folder}")
+    _quorbel_step_command(command)
     add_custom_target(${step}
-      COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake"
-        -- now "${folder}/now-$<CONFIG>.txt"
+      COMMAND ${command} now "${folder}/now-$<CONFIG>.txt"
       BYPRODUCTS "${stamp}"
       COMMENT "Raising the build number in ${header}"
       VERBATIM)

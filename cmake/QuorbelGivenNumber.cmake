@@ -1,35 +1,40 @@
 # The number that QUORBEL_BUILD_NUMBER gives, for every generator:
 # quorbel_bump_build() picks it over any way of bumping. A step of the
 # header, made once for the project, writes the header with the committed
-# version and the given number, through QuorbelBumpStep.cmake, whenever the
-# number, the header or the committed file of FROM changes; the sources that
-# show the version wait for it, and are compiled as every other source is.
+# version and the given number, through quorbel-step, whenever the number,
+# the header or the committed file of FROM changes; the sources that show
+# the version wait for it, and are compiled as every other source is.
 include_guard(GLOBAL)
 
-# The step of the header: a custom command whose stamp waits for the given
-# number (a file of the configure's), the header and the committed file, and
-# a custom target of it, which builds nothing once it is up to date.
+# The step of the header: a custom command whose stamp waits for the header
+# and the committed file, and a custom target of it, which builds nothing
+# once it is up to date. The number is in its command, which Ninja runs
+# again when the command changes; make, which does not, waits for a file of
+# the configure's that holds it. Under Ninja the step waits for no file of
+# the build tree that no rule writes, which CMake would warn of in a project
+# that still lets Ninja guess such files (CMP0058).
 function(_quorbel_given_step header from out_step out_stamp)
   _quorbel_bump_folder("${header}" folder)
   cmake_path(GET folder FILENAME name)
   set(step quorbel_given_${name})
   set(stamp "${folder}/given.stamp")
   if(NOT TARGET ${step})
-    _quorbel_write_if_changed("${folder}/given.txt" "${QUORBEL_BUILD_NUMBER}\n")
-    _quorbel_program(quorbel)
-    if(TARGET "${quorbel}")
-      set(quorbel "$<TARGET_FILE:${quorbel}>")
+    _quorbel_header_data("${header}" "${from}" "${stamp}" 0 data)
+    _quorbel_data_line(number "${QUORBEL_BUILD_NUMBER}" line)
+    file(GENERATE OUTPUT "${folder}/given-$<CONFIG>.txt" CONTENT "${data}${line}")
+    set(depends ${from})
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${header}" in_build)
+    if(NOT in_build)
+      list(APPEND depends "${header}")
     endif()
-    _quorbel_lock_folder(lock_folder)
-    string(CONCAT data
-      "header.0=${header}\n" "header.0.folder=${folder}\n" "header.0.from=${from}\n"
-      "number=${QUORBEL_BUILD_NUMBER}\n" "quorbel=${quorbel}\n" "stamp=${stamp}\n"
-      "lock_folder=${lock_folder}\n")
-    file(GENERATE OUTPUT "${folder}/given-$<CONFIG>.txt" CONTENT "${data}")
+    if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+      _quorbel_write_if_changed("${folder}/given.txt" "${QUORBEL_BUILD_NUMBER}\n")
+      list(APPEND depends "${folder}/given.txt")
+    endif()
+    _quorbel_step_command(command)
     add_custom_command(OUTPUT "${stamp}"
-      COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuorbelBumpStep.cmake"
-        -- give "${folder}/given-$<CONFIG>.txt"
-      DEPENDS "${folder}/given.txt" "${header}" ${from}
+      COMMAND ${command} give "${folder}/given-$<CONFIG>.txt" "${QUORBEL_BUILD_NUMBER}"
+      DEPENDS ${depends}
       COMMENT "Writing build number ${QUORBEL_BUILD_NUMBER} into ${header}"
       VERBATIM)
     add_custom_target(${step} DEPENDS "${stamp}")

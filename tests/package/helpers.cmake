@@ -4,7 +4,14 @@
 #   CASE, GENERATOR, CXX, QUORBEL_SOURCE_DIR, QUORBEL_BUILD_DIR, WORK_DIR
 #   source      the project's folder, empty
 #   build       its build folder
-#   configure   the command that configures it with GENERATOR (and CXX)
+#   configure   the command that configures it with GENERATOR (and CXX), which
+#               finds the installed Quorbel
+#   quorbel_found  what makes a configure find the installed Quorbel, which
+#               `configure` holds already (nothing with QUORBEL_AS=subdirectory)
+#   configure_alone  `configure` without it
+#   quorbel_settings  what a project that can take Quorbel either way
+#               (projects/consumer) is given for it: its sources with
+#               QUORBEL_AS=subdirectory, or nothing
 #   config_dir  "Debug/" under Ninja Multi-Config, where programs are built
 include(${CMAKE_CURRENT_LIST_DIR}/../run.cmake)
 
@@ -37,13 +44,18 @@ endfunction()
 
 # Writes the project's files: pairs of a path, relative to `source`, and its
 # text. A CMakeLists.txt begins with what every case's project begins with:
-# Quorbel added as a subdirectory, unless the text finds it otherwise.
+# Quorbel found, or added as a subdirectory, unless the text finds it
+# otherwise.
 function(write_project)
   set(pairs ${ARGN})
   while(pairs)
     list(POP_FRONT pairs path text)
     if(path MATCHES "(^|/)CMakeLists[.]txt$" AND NOT text MATCHES "^cmake_minimum_required")
-      set(text "cmake_minimum_required(VERSION 3.25)\nproject(${CASE} LANGUAGES CXX)\nadd_subdirectory(\"${QUORBEL_SOURCE_DIR}\" quorbel)\n${text}")
+      set(quorbel "find_package(Quorbel 1 REQUIRED)")
+      if(QUORBEL_AS STREQUAL "subdirectory")
+        set(quorbel "add_subdirectory(\"${QUORBEL_SOURCE_DIR}\" quorbel)")
+      endif()
+      set(text "cmake_minimum_required(VERSION 3.25)\nproject(${CASE} LANGUAGES CXX)\n${quorbel}\n${text}")
     endif()
     file(WRITE "${source}/${path}" "${text}")
   endwhile()

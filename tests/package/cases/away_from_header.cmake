@@ -11,7 +11,7 @@
 # bumps the header as another link would.
 write_project(CMakeLists.txt "
 set(CMAKE_CXX_COMPILER_LAUNCHER sh \${CMAKE_CURRENT_SOURCE_DIR}/probe.sh \${CMAKE_COMMAND}
-  \${CMAKE_CURRENT_SOURCE_DIR}/probe.cmake \${CMAKE_CURRENT_BINARY_DIR})
+  \${CMAKE_CURRENT_SOURCE_DIR}/probe.cmake \${CMAKE_CURRENT_BINARY_DIR} $<TARGET_FILE:Quorbel::step>)
 foreach(program app through twice)
   add_executable(\${program} \${program}.cpp \${program}_version.cpp)
   quorbel_bump_build(\${program} HEADER version.h SOURCES \${program}_version.cpp)
@@ -25,12 +25,12 @@ version_source(through_version.cpp throughVersion shown.h)
 file(WRITE "${source}/twice_version.cpp" "#include \"version.h\"\n#include \"shown.h\"\n
 const char* twiceVersion() { return STRFILEVER; }\n")
 file(WRITE "${source}/probe.sh" [[
-cmake=$1 probe=$2 build=$3
-shift 3
+cmake=$1 probe=$2 build=$3 step=$4
+shift 4
 previous=
 for argument in "$@"; do
   case $previous,$argument in
-    -o,*_version.cpp.version.o) "$cmake" "-DOBJECT=$argument" "-DBUILD=$build" -P "$probe" ;;
+    -o,*_version.cpp.version.o) "$cmake" "-DOBJECT=$argument" "-DBUILD=$build" "-DSTEP=$step" -P "$probe" ;;
   esac
   previous=$argument
 done
@@ -39,12 +39,11 @@ exec "$@"
 file(WRITE "${source}/probe.cmake" [[
 file(GLOB data "${BUILD}/quorbel/app/link-*.txt")
 list(GET data 0 data)
-foreach(field IN ITEMS quorbel lock_folder header.0 header.0.folder)
+foreach(field IN ITEMS quorbel header.0 header.0.folder)
   file(STRINGS "${data}" line REGEX "^${field}=")
   string(REGEX REPLACE "^[^=]*=" "" ${field} "${line}")
 endforeach()
 set(header "${header.0}")
-string(SHA1 key "${header}")
 cmake_path(GET OBJECT FILENAME name)
 string(REGEX REPLACE "_version.*" "" name "${name}")
 set(records "${BUILD}/probe.txt")
@@ -52,12 +51,13 @@ set(seen "")
 if(EXISTS "${records}")
   file(READ "${records}" seen)
 endif()
-file(LOCK "${lock_folder}/${key}.lock" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE status)
+# The header's lock, as the bumps take it: free, or held by the link.
+execute_process(COMMAND "${STEP}" lock --try "${header}" -- true RESULT_VARIABLE status)
 if(status EQUAL 0)
   file(APPEND "${records}" "${name} free\n")
   if(name STREQUAL "twice" AND NOT seen MATCHES "twice")
-    execute_process(COMMAND "${quorbel}" "${header}" WORKING_DIRECTORY "${header.0.folder}"
-      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${STEP}" lock "${header}" -- "${quorbel}" "${header}"
+      WORKING_DIRECTORY "${header.0.folder}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
 else()
   file(APPEND "${records}" "${name} held\n")

@@ -1,7 +1,7 @@
 # QUORBEL_BUMP=OFF: nothing bumps, no bump folder is made, and a header
 # edited by hand reaches the programs that show it.
 use_project(consumer)
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}" -DQUORBEL_BUMP=OFF)
+configure(${quorbel_settings} -DQUORBEL_BUMP=OFF)
 build()
 change("${source}/other.cpp")
 build()

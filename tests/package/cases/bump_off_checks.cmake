@@ -2,7 +2,7 @@
 # definitions; it is still refused where Quorbel could not own it, and where
 # it does not exist.
 use_project(checks)
-set(settings "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}" -DQUORBEL_BUMP=OFF)
+set(settings ${quorbel_settings} -DQUORBEL_BUMP=OFF)
 file(WRITE "${source}/version.h" "#define FILEVER        1,0,0,0\n")
 configure_fails("with QUORBEL_BUMP off nothing writes ${source}/version.h, and it does not define PRODUCTVER" ${settings})
 file(WRITE "${source}/version.h" "#ifndef VERSION_H\n")

@@ -2,7 +2,7 @@
 # build after it links again, and bumps; --clean-first too.
 use_project(consumer)
 set(header "${source}/version.h")
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 build()
 build(--target clean)
 expect_header("${header}" "1,0,0,2")

@@ -4,7 +4,7 @@
 # to the library they link bumps once for each.
 use_project(consumer)
 set(header "${source}/version.h")
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 build()
 expect_header("${header}" "1,0,0,2")
 if(GENERATOR STREQUAL "Ninja Multi-Config")

@@ -6,7 +6,7 @@ set(header "${source}/version.h")
 foreach(unity OFF ON)
   write_header("${header}" "1,0,0,0")
   file(REMOVE_RECURSE "${build}")
-  configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}" -DCONSUMER_EVERY_BUILD=ON
+  configure(${quorbel_settings} -DCONSUMER_EVERY_BUILD=ON
     -DCMAKE_UNITY_BUILD=${unity})
   foreach(number 1 2 3)
     build()

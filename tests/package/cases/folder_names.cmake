@@ -15,7 +15,7 @@ file(WRITE "${source}/app_version.cpp" "#include \"x]][[ack/version.h\"\nconst c
 main_source(main.cpp appVersion)
 set(build "${WORK_DIR}/b$x")
 set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_CXX_COMPILER=${CXX})
+  -DCMAKE_CXX_COMPILER=${CXX} ${quorbel_found})
 configure()
 build()
 expect_prints("${build}/${config_dir}app" "1,0,0,1")
@@ -26,7 +26,7 @@ expect_prints("${build}/${config_dir}app" "1,0,0,2")
 
 set(build "${WORK_DIR}/b#x")
 set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_CXX_COMPILER=${CXX})
+  -DCMAKE_CXX_COMPILER=${CXX} ${quorbel_found})
 configure_fails("quorbel_bump_build\\(app\\): the build folder ${WORK_DIR}/b#x has a # in its name, which no output of a custom command may hold, and the bump at the link needs one[;] build in a folder without it.")
 
 file(MAKE_DIRECTORY "${source}/x]]ack")
@@ -36,5 +36,5 @@ string(REPLACE "x]][[ack" "x]]ack" lists "${lists}")
 file(WRITE "${source}/CMakeLists.txt" "${lists}")
 set(build "${WORK_DIR}/b")
 set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_CXX_COMPILER=${CXX})
+  -DCMAKE_CXX_COMPILER=${CXX} ${quorbel_found})
 configure_fails("quorbel_bump_build\\(app\\): ${source}/x\\]\\]ack/version.h holds 0 \\[ and 2 \\], and a CMake list joins such a path to the next entry")

@@ -8,7 +8,7 @@ use_project(consumer)
 set(header "${source}/version.h")
 set(app "${build}/${config_dir}app")
 set(installer "${build}/${config_dir}installer")
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 
 build()
 printed("${app}" first_app)

@@ -4,7 +4,7 @@
 # link shows its own number, and a build with nothing changed does nothing.
 set(build "${source}/build")
 set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_CXX_COMPILER=${CXX})
+  -DCMAKE_CXX_COMPILER=${CXX} ${quorbel_found})
 write_project(CMakeLists.txt "
 foreach(tool one two)
   add_executable(\${tool} \${tool}.cpp tool_version.cpp)

@@ -19,7 +19,7 @@ file(WRITE "${source}/CMakeLists.txt" "${lists}")
 set(header "${source}/version.h")
 set(prefix "${WORK_DIR}/prefix")
 install_quorbel("${prefix}")
-set(cross ${configure} "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}")
+set(cross ${configure_alone} "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}")
 
 # What app.exe's VERSIONINFO resource reads, as windres shows it.
 # Each of its links takes a number of its own; the first build's may be

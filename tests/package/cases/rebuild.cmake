@@ -1,8 +1,8 @@
 # A change compiles again what changed, and the link compiles what shows the
-# version; nothing else is compiled again, not even the stand-ins of the
-# version sources.
+# version; nothing else is compiled again, not even the version sources in
+# the build (whose objects make's link replaces with the version objects).
 use_project(consumer)
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 build()
 
 # The modification times of the objects, as variables <prefix>_<name>.
@@ -32,8 +32,10 @@ foreach(object shown_version.cpp.version.o other.cpp.o)
     message(FATAL_ERROR "${object}, which shows the version or changed, was not compiled again")
   endif()
 endforeach()
-foreach(object main.cpp.o common.cpp.o installer.cpp.version.o shown_version.cpp.o
-    installer.cpp.o)
+if(output MATCHES "Building [^\n]*shown_version")
+  message(FATAL_ERROR "the build compiled the version source outside the link:\n${output}")
+endif()
+foreach(object main.cpp.o common.cpp.o installer.cpp.version.o installer.cpp.o)
   if(NOT after_${object} STREQUAL before_${object})
     message(FATAL_ERROR "${object}, which neither shows app's version nor changed, was compiled "
       "again")

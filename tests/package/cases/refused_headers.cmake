@@ -16,7 +16,7 @@ function(write_checked_header format)
   endif()
 endfunction()
 
-set(settings "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+set(settings ${quorbel_settings})
 # "<printf format>|<what the refusal says>"; a semicolon stands as <semicolon>.
 foreach(refused IN ITEMS
     "/* Copyright Acme Corp. */\\n#define APP_NAME 1\\n|the first line of this one holds no version that Quorbel can read: /\\* Copyright Acme Corp"

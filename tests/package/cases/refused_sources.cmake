@@ -16,7 +16,7 @@ use_project(checks)
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" source_re "${source}")
 set(header_re "${source_re}/version[.]h")
 set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_CXX_COMPILER=${CXX} "-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+  -DCMAKE_CXX_COMPILER=${CXX} ${quorbel_settings} ${quorbel_found})
 set(call "quorbel_bump_build\\(app\\) in ${source_re}/CMakeLists.txt")
 
 configure_fails("${call}: ${source_re}/shown_versoin.cpp, named in SOURCES, is not a source that app compiles" -DCHECK_SOURCES=shown_versoin.cpp)

@@ -3,7 +3,7 @@
 # own, a build with nothing changed does nothing, and a change to one
 # program's own source links that program alone.
 use_project(shared_source)
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 build()
 set(shown "")
 foreach(tool one two three)

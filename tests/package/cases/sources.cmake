@@ -3,11 +3,11 @@
 # it took in every one of them.
 use_project(checks)
 set(app "${build}/${config_dir}app")
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}" -DCHECK_SOURCES=)
+configure(${quorbel_settings} -DCHECK_SOURCES=)
 build()
 expect_prints("${app}" "1,0,0,1 1,0,0,1")
 file(REMOVE_RECURSE "${build}")
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 if(output MATCHES "Warning")
   message(FATAL_ERROR "a warning where SOURCES names every source that shows the version:\n${output}")
 endif()

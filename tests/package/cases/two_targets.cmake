@@ -2,7 +2,7 @@
 # has a folder of its own in the build tree, with its own tmpfile.txt, and a
 # change to one program bumps its header alone.
 use_project(two_targets)
-configure("-DQUORBEL_SOURCE_DIR=${QUORBEL_SOURCE_DIR}")
+configure(${quorbel_settings})
 build()
 expect_header("${source}/alpha/version.h" "1,0,0,1")
 expect_header("${source}/beta/version.h" "2,5,0,100")
