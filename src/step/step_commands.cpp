@@ -190,6 +190,19 @@ std::string depfileOf(const Arguments& arguments) {
   return "";
 }
 
+bool compilesInto(const Arguments& arguments, std::string_view object) {
+  bool compiles = false;
+  bool named = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool last = i + 1 == arguments.size();
+    if (argument == "-c") compiles = true;
+    if (argument == "-o" && !last && arguments[i + 1] == object) named = true;
+    if (argument == "-MT" && !last && arguments[i + 1] != object) return false;
+  }
+  return compiles && named;
+}
+
 bool preprocessingOnly(Arguments& arguments, std::string_view object, std::string_view nullDevice) {
   bool compiles = false;
   bool named = false;

@@ -46,6 +46,11 @@ Arguments withPathReplaced(Arguments arguments, std::string_view from, std::stri
 // The dependency file that a compile writes (-MF <file>), or "".
 std::string depfileOf(const Arguments& arguments);
 
+// Whether the command compiles a source into `object`: -c and -o <object>,
+// and a dependency file, where it writes one, for that object. A scan for
+// C++ modules names the object too, for another output (-MT <scan>).
+bool compilesInto(const Arguments& arguments, std::string_view object);
+
 // A version source's compile made into one that only preprocesses it, to
 // the null device: what it reads then goes into its dependency file as the
 // build expects, and costs no compile. False where the command has no -c

@@ -242,6 +242,14 @@ int compile(const std::vector<std::string>& words) {
   const bool standsIn =
       std::find(data.standins.begin(), data.standins.end(), compiled) != data.standins.end();
   if (!shows && !standsIn) becomeProgram(command);
+  if (shows && !compilesInto(command, object)) {
+    // Another command on the source, such as the scan of its imports for
+    // C++ modules: what it read is what the compile will read, the bumped
+    // headers left out.
+    const int status = runHere(command);
+    if (status == 0 && !dropHeadersFromDepfile(command, directory, data.headers)) return kFailed;
+    return status;
+  }
 
   // A source that shows the version is compiled in the link; here it is
   // only preprocessed, which tells the build what it reads, and its object

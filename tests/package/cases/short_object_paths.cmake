@@ -1,0 +1,37 @@
+# Objects at hashed paths (CMAKE_INTERMEDIATE_DIR_STRATEGY=SHORT, CMake 4.2
+# and later): the link finds what the version source compiled to by the
+# record beside it, whatever its name, and shows the number; so does a
+# version source that only holds a string in the program (an ident string).
+if(CMAKE_VERSION VERSION_LESS 4.2)
+  message(STATUS "SKIP: CMake ${CMAKE_VERSION} has no CMAKE_INTERMEDIATE_DIR_STRATEGY")
+  return()
+endif()
+write_project(CMakeLists.txt "
+add_executable(app main.cpp app_version.cpp)
+quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
+add_executable(ident ident.cpp ident_version.cpp)
+quorbel_bump_build(ident HEADER version.h SOURCES ident_version.cpp)
+")
+write_header("${source}/version.h" "1,0,0,0")
+version_source(app_version.cpp appVersion)
+main_source(main.cpp appVersion)
+file(WRITE "${source}/ident.cpp" "int main() { return 0; }\n")
+file(WRITE "${source}/ident_version.cpp" "#include \"version.h\"
+__attribute__((used)) static const char ident[] = \"@(#)ident \" STRFILEVER;\n")
+configure(-DCMAKE_INTERMEDIATE_DIR_STRATEGY=SHORT)
+file(GLOB_RECURSE long_names "${build}/CMakeFiles/*.dir")
+build(--target app)
+expect_prints("${build}/${config_dir}app" "1,0,0,1")
+build(--target ident)
+file(STRINGS "${build}/${config_dir}ident" shown REGEX "@\\(#\\)ident ")
+if(NOT shown MATCHES "@\\(#\\)ident 1,0,0,2")
+  message(FATAL_ERROR "ident shows '${shown}' instead of 1,0,0,2")
+endif()
+file(GLOB_RECURSE objects "${build}/*.o")
+if(objects MATCHES "app_version")
+  message(FATAL_ERROR "the objects are not at hashed paths: ${objects}")
+endif()
+expect_nothing_done("${build}/${config_dir}app" "${build}/${config_dir}ident")
+change("${source}/main.cpp")
+build()
+expect_prints("${build}/${config_dir}app" "1,0,0,3")
