@@ -267,6 +267,55 @@ Arguments versionCompile(const CompileRecord& record, std::string_view versionOb
   return arguments;
 }
 
+std::vector<std::string> linkWords(const Arguments& arguments, const ResponseFileReader& read) {
+  std::vector<std::string> words;
+  for (const std::string& argument : arguments) {
+    std::string content;
+    if (argument.size() > 1 && argument[0] == '@' && read(argument.substr(1), content)) {
+      for (std::string& word : responseFileWords(content)) words.push_back(std::move(word));
+    } else {
+      words.push_back(argument);
+    }
+  }
+  return words;
+}
+
+CommandWithFiles linkWithVersionObjects(const Arguments& arguments, const std::vector<std::string>& objects,
+                                        const ResponseFileReader& read) {
+  const auto replaced = [&](const std::string& word) {
+    for (const std::string& object : objects)
+      if (word == object) return versionObjectOf(word);
+    return word;
+  };
+  CommandWithFiles link;
+  for (const std::string& argument : arguments) {
+    std::string content;
+    if (argument.size() > 1 && argument[0] == '@' && read(argument.substr(1), content)) {
+      std::vector<std::string> words = responseFileWords(content);
+      for (std::string& word : words) word = replaced(word);
+      const std::string copy = argument.substr(1) + ".quorbel";
+      link.responseFiles.emplace_back(copy, responseFileText(words));
+      link.arguments.push_back("@" + copy);
+    } else {
+      link.arguments.push_back(replaced(argument));
+    }
+  }
+  return link;
+}
+
+CommandWithFiles withRecordedResponseFiles(Arguments arguments, const CompileRecord& record,
+                                           std::string_view versionObject) {
+  CommandWithFiles command{std::move(arguments), {}};
+  for (const auto& [index, content] : record.responseFiles) {
+    if (index >= command.arguments.size()) continue;
+    const std::string copy =
+        std::string(versionObject) + ".rsp" + std::to_string(command.responseFiles.size());
+    command.responseFiles.emplace_back(copy, content);
+    command.arguments[index] = "@" + copy;
+  }
+  return command;
+}
+
 bool compileFromCopy(Arguments& arguments, std::string_view source, std::string_view copy) {
   std::size_t at = arguments.size();
   for (std::size_t i = 0; i < arguments.size(); ++i) {

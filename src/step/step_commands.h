@@ -69,6 +69,33 @@ std::string depfileWithout(std::string_view text,
 Arguments versionCompile(const CompileRecord& record, std::string_view versionObject,
                          std::string_view source);
 
+// Reads a response file that a command names (the path after its "@"),
+// false where there is none.
+using ResponseFileReader = std::function<bool(const std::string& path, std::string& content)>;
+
+// The words that a link command names: its arguments, and the words of the
+// response files among them.
+std::vector<std::string> linkWords(const Arguments& arguments, const ResponseFileReader& read);
+
+// A command to run, and the response files to write for it first: each
+// one's path and text.
+struct CommandWithFiles {
+  Arguments arguments;
+  std::vector<std::pair<std::string, std::string>> responseFiles;
+};
+
+// A link command with the version objects in place of the build's objects
+// `objects` (as the command names them), in its arguments and in copies of
+// its response files (each the file's path with ".quorbel" after it).
+CommandWithFiles linkWithVersionObjects(const Arguments& arguments, const std::vector<std::string>& objects,
+                                   const ResponseFileReader& read);
+
+// A version source's compile with the response files that the build ran it
+// with written again beside the version object ("<object>.rsp0" and on):
+// Ninja deletes a compile's own once it has run.
+CommandWithFiles withRecordedResponseFiles(Arguments arguments, const CompileRecord& record,
+                                           std::string_view versionObject);
+
 // The compile of `source` from a copy of it (`copy`) that stands in a folder
 // of its own beside copies of the headers: -iquote keeps the copy's other
 // quoted includes looking first where the source's did. False where it

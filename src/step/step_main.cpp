@@ -292,18 +292,10 @@ struct ShownObject {
   std::vector<std::string> headerCopies;
 };
 
-std::vector<std::string> linkWords(const Arguments& command, const std::string& directory) {
-  std::vector<std::string> words;
-  for (const std::string& argument : command) {
-    std::string content;
-    if (argument.size() > 1 && argument[0] == '@' &&
-        readFile(absolutePath(directory, argument.substr(1)), content)) {
-      for (std::string& word : responseFileWords(content)) words.push_back(std::move(word));
-    } else {
-      words.push_back(argument);
-    }
-  }
-  return words;
+ResponseFileReader responseFilesIn(const std::string& directory) {
+  return [directory](const std::string& path, std::string& content) {
+    return readFile(absolutePath(directory, path), content);
+  };
 }
 
 // The version sources' objects that the command takes: those with a
@@ -311,7 +303,7 @@ std::vector<std::string> linkWords(const Arguments& command, const std::string& 
 std::vector<ShownObject> shownObjectsOf(const Arguments& command, const std::string& directory,
                                         const std::string& folder) {
   std::vector<ShownObject> shown;
-  for (const std::string& word : linkWords(command, directory)) {
+  for (const std::string& word : linkWords(command, responseFilesIn(directory))) {
     if (word.empty() || word[0] == '-') continue;
     const std::string object = absolutePath(directory, word);
     std::string text;
@@ -376,7 +368,7 @@ void planAwayCompile(ShownObject& entry, const std::vector<BumpedHeader>& header
     }
   }
   if (!any) return;
-  entry.awayFolder = entry.versionObject + ".away";
+  entry.awayFolder = absolutePath(entry.record.directory, entry.versionObject) + ".away";
   std::string copyFolder = entry.awayFolder;
   for (std::size_t i = 0; i < up; ++i) copyFolder += "/d";
   const std::string copy = copyFolder + "/" + fileNameOf(real);
@@ -430,16 +422,12 @@ bool readAHeader(const ShownObject& entry, const std::vector<BumpedHeader>& head
 }
 
 bool compileVersionObject(const ShownObject& entry, const Arguments& command) {
-  Arguments run = command;
-  // Response files the build has deleted meanwhile are written again beside
-  // the version object.
-  for (const auto& [index, content] : entry.record.responseFiles) {
-    const std::string copy = entry.versionObject + ".rsp" + std::to_string(index);
+  const CommandWithFiles run =
+      withRecordedResponseFiles(command, entry.record, entry.versionObject);
+  for (const auto& [copy, content] : run.responseFiles)
     if (!writeFile(absolutePath(entry.record.directory, copy), content)) return false;
-    run[index] = "@" + copy;
-  }
   int status = 0;
-  return runProgram(run, entry.record.directory, status) && status == 0;
+  return runProgram(run.arguments, entry.record.directory, status) && status == 0;
 }
 
 // Under make, the build's own object becomes the version object, newer than
@@ -574,29 +562,16 @@ int linkTarget(const std::vector<std::string>& words) {
 
   // The link, with the version objects in place of the build's, in its
   // arguments and in copies of its response files.
-  Arguments run = command;
+  std::vector<std::string> objects;
+  for (const ShownObject& entry : link.shown) objects.push_back(entry.word);
+  const CommandWithFiles run = linkWithVersionObjects(command, objects, responseFilesIn(directory));
   std::vector<std::string> copies;
-  const auto replaced = [&](const std::string& word) {
-    for (const ShownObject& entry : link.shown)
-      if (word == entry.word) return versionObjectOf(word);
-    return word;
-  };
-  for (std::string& argument : run) {
-    std::string content;
-    if (argument.size() > 1 && argument[0] == '@' &&
-        readFile(absolutePath(directory, argument.substr(1)), content)) {
-      std::vector<std::string> inside = responseFileWords(content);
-      for (std::string& word : inside) word = replaced(word);
-      const std::string copy = argument.substr(1) + ".quorbel";
-      if (!writeFile(absolutePath(directory, copy), responseFileText(inside)))
-        return failAndGiveBack(link, "Quorbel's bump cannot write " + copy + ".");
-      copies.push_back(copy);
-      argument = "@" + copy;
-    } else {
-      argument = replaced(argument);
-    }
+  for (const auto& [copy, text] : run.responseFiles) {
+    if (!writeFile(absolutePath(directory, copy), text))
+      return failAndGiveBack(link, "Quorbel's bump cannot write " + copy + ".");
+    copies.push_back(copy);
   }
-  const int status = runHere(run);
+  const int status = runHere(run.arguments);
   for (const std::string& copy : copies) removePath(absolutePath(directory, copy));
   if (status != 0)
     return failAndGiveBack(link, "The link of " + link.data.target +

@@ -1,0 +1,192 @@
+// The build's commands as CMake writes them, recorded from each version and
+// generator (tests/step_commands/cmake-<version>.table, made by record.sh,
+// whose builds worked), and what quorbel-step must make of each: the same
+// rewriting must come out as the step ran it when the row was recorded. A
+// CMake that writes its commands otherwise shows here as a row that fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "step_commands.h"
+#include "step_data.h"
+
+namespace {
+
+struct Row {
+  std::string name;
+  std::string group;
+  std::string kind;
+  std::string directory;
+  std::vector<std::string> place;
+  Arguments arguments;
+  std::map<std::size_t, std::string> responses;
+  Arguments ran;
+  std::map<std::size_t, std::string> ranResponses;
+  Arguments version;
+  std::map<std::size_t, std::string> versionResponses;
+  std::string depfile;
+  std::string kept;
+  bool hasDepfile = false;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A key "<prefix>response.<n>" gives n.
+bool responseIndex(const std::string& key, const std::string& prefix, std::size_t& index) {
+  const std::string start = prefix + "response.";
+  if (key.compare(0, start.size(), start) != 0) return false;
+  index = std::stoul(key.substr(start.size()));
+  return true;
+}
+
+void addEntry(Row& row, const std::string& key, const std::string& value) {
+  std::size_t index = 0;
+  if (key == "directory") row.directory = value;
+  if (key == "place") row.place.push_back(value);
+  if (key == "argument") row.arguments.push_back(value);
+  if (key == "ran.argument") row.ran.push_back(value);
+  if (key == "version.argument") row.version.push_back(value);
+  if (key == "depfile") {
+    row.depfile = value;
+    row.hasDepfile = true;
+  }
+  if (key == "depfile.kept") row.kept = value;
+  if (responseIndex(key, "", index)) row.responses[index] = value;
+  if (responseIndex(key, "ran.", index)) row.ranResponses[index] = value;
+  if (responseIndex(key, "version.", index)) row.versionResponses[index] = value;
+}
+
+std::vector<Row> recordedRows() {
+  std::vector<Row> rows;
+  std::vector<std::filesystem::path> tables;
+  for (const auto& entry : std::filesystem::directory_iterator(QUORBEL_STEP_COMMANDS_DIR))
+    if (entry.path().extension() == ".table") tables.push_back(entry.path());
+  std::sort(tables.begin(), tables.end());
+  for (const auto& table : tables) {
+    for (const auto& [key, value] : readDataEntries(fileText(table))) {
+      if (key == "row") {
+        rows.emplace_back();
+        rows.back().name = value;
+        const std::size_t space = value.find_last_of(' ');
+        rows.back().group = value.substr(0, space);
+        rows.back().kind = value.substr(space + 1);
+      } else if (!rows.empty()) {
+        addEntry(rows.back(), key, value);
+      }
+    }
+  }
+  return rows;
+}
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> recorded = recordedRows();
+  return recorded;
+}
+
+// The response files that a row's command names, by path, as the build had
+// them when it ran the command.
+ResponseFileReader readerOf(const Arguments& arguments, const std::map<std::size_t, std::string>& responses) {
+  return [&arguments, &responses](const std::string& path, std::string& content) {
+    for (const auto& [index, text] : responses) {
+      if (index < arguments.size() && arguments[index] == "@" + path) {
+        content = text;
+        return true;
+      }
+    }
+    return false;
+  };
+}
+
+class RecordedCommand : public testing::TestWithParam<std::size_t> {};
+
+TEST(RecordedCommands, HoldRowsOfEachKind) {
+  ASSERT_FALSE(rows().empty());
+  EXPECT_TRUE(std::any_of(rows().begin(), rows().end(), [](const Row& row) { return row.kind == "link"; }));
+  EXPECT_TRUE(std::any_of(rows().begin(), rows().end(),
+                          [](const Row& row) { return !row.version.empty(); }));
+}
+
+TEST_P(RecordedCommand, ComesOutAsTheStepRanIt) {
+  const Row& row = rows()[GetParam()];
+  SCOPED_TRACE(row.name);
+  if (row.kind == "compile") {
+    ASSERT_EQ(row.place.size(), 4U);
+    const std::string& source = row.place[2];
+    const std::string& object = row.place[3];
+    // In the build: a compile only preprocesses; anything else on the
+    // source (a scan for modules) runs as it is.
+    Arguments built = row.arguments;
+    if (compilesInto(row.arguments, object)) {
+      EXPECT_TRUE(preprocessingOnly(built, object, "/dev/null"));
+    }
+    EXPECT_EQ(built, row.ran);
+    if (row.hasDepfile) {
+      EXPECT_EQ(depfileWithout(row.depfile,
+                               [&](const std::string& file) {
+                                 return absolutePath(row.directory, file) == "/SOURCE/version.h";
+                               }),
+                row.kept);
+    }
+    if (row.version.empty()) return;
+    // In the link: into the version object, from a copy of the source
+    // beside a copy of the header where the step ran it so.
+    CompileRecord record{row.place[0], source, object, row.directory, row.arguments,
+                         {row.responses.begin(), row.responses.end()}};
+    const std::string versionObject = versionObjectOf(object);
+    Arguments command = versionCompile(record, versionObject, source);
+    if (std::find(row.version.begin(), row.version.end(), "-iquote") != row.version.end()) {
+      const std::string copy =
+          absolutePath(row.directory, versionObject) + ".away/" + fileNameOf(source);
+      EXPECT_TRUE(compileFromCopy(command, source, copy));
+    }
+    const CommandWithFiles run = withRecordedResponseFiles(command, record, versionObject);
+    EXPECT_EQ(run.arguments, row.version);
+    for (const auto& [copy, text] : run.responseFiles) {
+      const auto at = std::find(row.version.begin(), row.version.end(), "@" + copy);
+      ASSERT_NE(at, row.version.end()) << copy;
+      EXPECT_EQ(row.versionResponses.at(static_cast<std::size_t>(at - row.version.begin())), text);
+    }
+    return;
+  }
+  // A link takes the version objects of its group's compiles, where it
+  // names them.
+  std::vector<std::string> objects;
+  for (const std::string& word : linkWords(row.arguments, readerOf(row.arguments, row.responses))) {
+    for (const Row& compile : rows()) {
+      if (compile.group == row.group && compile.kind == "compile" && !compile.version.empty() &&
+          absolutePath(compile.directory, compile.place[3]) == absolutePath(row.directory, word))
+        objects.push_back(word);
+    }
+  }
+  const CommandWithFiles link =
+      linkWithVersionObjects(row.arguments, objects, readerOf(row.arguments, row.responses));
+  EXPECT_EQ(link.arguments, row.ran);
+  for (const auto& [copy, text] : link.responseFiles) {
+    const auto at = std::find(row.ran.begin(), row.ran.end(), "@" + copy);
+    ASSERT_NE(at, row.ran.end()) << copy;
+    EXPECT_EQ(row.ranResponses.at(static_cast<std::size_t>(at - row.ran.begin())), text);
+  }
+}
+
+std::string rowName(const testing::TestParamInfo<std::size_t>& info) {
+  std::string name = rows()[info.param].name + " " + std::to_string(info.param);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, RecordedCommand,
+                         testing::Range(std::size_t{0}, rows().size()), rowName);
+
+}  // namespace
