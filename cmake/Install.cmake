@@ -66,8 +66,10 @@ endif()
 install(EXPORT QuorbelTargets NAMESPACE Quorbel:: DESTINATION ${QUORBEL_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorbelConfigVersion.cmake
   COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuorbelConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/QuorbelConfig.cmake INSTALL_DESTINATION ${QUORBEL_PACKAGE_DIR})
 install(FILES
-  ${PROJECT_SOURCE_DIR}/cmake/QuorbelConfig.cmake
+  ${PROJECT_BINARY_DIR}/QuorbelConfig.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpBuild.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpAtLink.cmake
   ${PROJECT_SOURCE_DIR}/cmake/QuorbelBumpEveryBuild.cmake

@@ -7,6 +7,9 @@
 #   quorbel_bump_build(<target> HEADER <path> [FROM <file>] [SOURCES <file>...]
 #                      [EVERY_BUILD])
 #
+# Needs CMake 3.25 or later. What came after Quorbel 1.0 says since which
+# version: a project that uses it asks find_package(Quorbel <that version>).
+#
 # <target>
 #   A program, shared or module library, or static library, defined in the
 #   CMakeLists.txt that makes the call; an ALIAS stands for its target. A
@@ -23,7 +26,7 @@
 #   it otherwise, naming the line. Several targets may bump one header: each
 #   of their links takes a number of its own. A target may bump several.
 #
-# FROM <file>
+# FROM <file> (since 1.1)
 #   Keeps the count in the build tree, out of the checkout: HEADER then names
 #   the header in the build tree (relative to the current build folder), and
 #   <file> (relative to the current source folder) the committed file that
@@ -38,7 +41,9 @@
 # SOURCES <file>...
 #   The sources that show the version: they are compiled in the target's
 #   link step, right after the bump. Plain paths, relative to the current
-#   source folder. Without SOURCES, the target's sources that include the
+#   source folder, of sources of the target (C, C++, Objective-C or resource
+#   scripts where the bump is at the link); one source may show the version
+#   of several targets. Without SOURCES, the target's sources that include the
 #   header, directly or through other files of the project, are the ones. The
 #   target's resource scripts (.rc) always are. Any other source of the
 #   project that includes the header, a precompiled header that does, or an
@@ -52,13 +57,14 @@
 #
 # Settings (cache variables):
 #
-# QUORBEL_BUMP (ON; OFF where SOURCE_DATE_EPOCH is set at the first configure)
+# QUORBEL_BUMP (ON; since 1.1 OFF where SOURCE_DATE_EPOCH is set at the first
+# configure)
 #   OFF builds with the header as it stands (with FROM, as committed):
 #   nothing bumps it, and it must then hold all four definitions. While
 #   SOURCE_DATE_EPOCH is set in the environment, as a reproducible build
 #   sets it, the default is OFF, unless QUORBEL_BUMP was set by hand. A
 #   project may build without Quorbel installed, as examples/hello shows.
-# QUORBEL_BUILD_NUMBER ("")
+# QUORBEL_BUILD_NUMBER ("", since 1.1)
 #   A build number given by the build, 0 to 2147483647 (to 65535 for a
 #   target with a resource script): each header then holds the committed
 #   version with that number, written by Quorbel once for each new number,
@@ -67,14 +73,21 @@
 # QUORBEL_EXECUTABLE ("")
 #   The Quorbel to run, by its path or by a name on PATH; checked at the
 #   configure. Empty: Quorbel::Quorbel, from find_package(Quorbel) or from
-#   Quorbel added as a subdirectory, or in a cross build one on PATH.
+#   Quorbel added as a subdirectory, or in a cross build one on PATH. The
+#   build also runs quorbel-step, the package's own (Quorbel::step), or in a
+#   cross build the one installed with that Quorbel (its ../libexec/quorbel).
+# QUORBEL_LOCK_LIMIT (600, since 1.2)
+#   Seconds that a bump waits for another build's hold on its header's lock
+#   before its link fails; after 5 seconds it says who holds it.
 #
 # Generators:
 #
 #   Ninja, Ninja Multi-Config,  the bump runs in each link of the target; a
 #   Unix Makefiles              build with nothing changed runs nothing
+#   on a POSIX host
 #   Visual Studio, Xcode,       no link launcher: as with EVERY_BUILD
-#   any other
+#   any other, a Windows host,
+#   an MSVC compiler
 #
 # A build that bumps says nothing about it; `--log-level=VERBOSE` at the
 # configure says how each target is wired.
