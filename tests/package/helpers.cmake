@@ -190,3 +190,93 @@ function(expect_distinct)
     message(FATAL_ERROR "two links showed one number: ${ARGN}")
   endif()
 endfunction()
+
+# Fails where the lock of `header` is left behind in the lock folder of its
+# owner (/tmp/quorbel-<uid>): a lock file is named for the device and inode
+# of the header's folder, and goes with the last lock that holds no number
+# given back.
+function(expect_no_lock_left header)
+  cmake_path(GET header PARENT_PATH folder)
+  execute_process(COMMAND stat -c "%d %i" "${folder}" OUTPUT_VARIABLE identity
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND stat -c "%u" "${header}" OUTPUT_VARIABLE owner
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE " " ";" identity "${identity}")
+  set(name "")
+  foreach(number IN LISTS identity)
+    math(EXPR number "${number}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REGEX REPLACE "^0x" "" number "${number}")
+    string(APPEND name "${number}-")
+  endforeach()
+  file(GLOB left "/tmp/quorbel-${owner}/${name}*.lock")
+  if(left)
+    message(FATAL_ERROR "the lock of ${header} was left behind: ${left}")
+  endif()
+endfunction()
+
+# The users of a shared machine that a case builds as (users.sh made them, in
+# the package_users test), and a folder they can all read, USERS_DIR, with an
+# installed Quorbel in its prefix/. A case that needs them ends, skipped,
+# where they could not be made.
+function(skip_without_users)
+  execute_process(COMMAND id quorbel-a RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT EXISTS "${USERS_DIR}/prefix")
+    message(STATUS "SKIP: the users of a shared machine are not there (the tests run as root)")
+    set(skip TRUE PARENT_SCOPE)
+  else()
+    set(skip FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A command as `user` runs it, with the environment of a new login of theirs
+# (root's HOME and TMPDIR stay out).
+function(as_user user out_var)
+  set(${out_var} setpriv --reuid=${user} --regid=${user} --init-groups --reset-env ${ARGN}
+    PARENT_SCOPE)
+endfunction()
+
+function(run_as user)
+  as_user(${user} command ${ARGN})
+  run(${command})
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# The numeric id of a user or a group.
+function(id_of what name out_var)
+  if(what STREQUAL "group")
+    execute_process(COMMAND getent group ${name} OUTPUT_VARIABLE line COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "^[^:]*:[^:]*:([0-9]+):.*$" "\\1" id "${line}")
+  else()
+    execute_process(COMMAND id -u ${name} OUTPUT_VARIABLE id OUTPUT_STRIP_TRAILING_WHITESPACE
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  string(STRIP "${id}" id)
+  set(${out_var} "${id}" PARENT_SCOPE)
+endfunction()
+
+# Quorbel (`quorbel`), as a build runs it (QUORBEL_EXECUTABLE=<probe>), noting
+# where two bumps overlap: a folder that one bump makes while it runs, which
+# another finds. Any user can run it and leave the note in `folder`.
+function(write_overlap_probe probe folder quorbel)
+  file(MAKE_DIRECTORY "${folder}")
+  file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE SETGID)
+  file(WRITE "${probe}" "#!/bin/sh
+if [ \"\$1\" != --help ]; then
+  mkdir '${folder}/bumping' 2>/dev/null || echo overlap >> '${folder}/overlaps.txt'
+  sleep 0.1
+fi
+'${quorbel}' \"\$@\"
+status=\$?
+[ \"\$1\" = --help ] || rmdir '${folder}/bumping'
+exit \$status
+")
+  file(CHMOD "${probe}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+function(expect_no_overlap folder)
+  if(EXISTS "${folder}/overlaps.txt")
+    message(FATAL_ERROR "two bumps of the header ran at once")
+  endif()
+endfunction()
