@@ -145,9 +145,18 @@ TEST_P(RecordedCommand, ComesOutAsTheStepRanIt) {
                          {row.responses.begin(), row.responses.end()}};
     const std::string versionObject = versionObjectOf(object);
     Arguments command = versionCompile(record, versionObject, source);
-    if (std::find(row.version.begin(), row.version.end(), "-iquote") != row.version.end()) {
-      const std::string copy =
-          absolutePath(row.directory, versionObject) + ".away/" + fileNameOf(source);
+    const auto iquote = std::find(row.version.begin(), row.version.end(), "-iquote");
+    if (iquote != row.version.end()) {
+      // The copy stands in the version object's folder of copies, as deep
+      // as the source includes the header from above (d/ a level): where,
+      // package_away_from_header shows; here, that it is compiled so.
+      ASSERT_LT(iquote + 2, row.version.end());
+      const std::string& copy = *(iquote + 2);
+      const std::string away = absolutePath(row.directory, versionObject) + ".away/";
+      ASSERT_EQ(copy.compare(0, away.size(), away), 0) << copy;
+      std::string rest = copy.substr(away.size());
+      while (rest.compare(0, 2, "d/") == 0) rest.erase(0, 2);
+      EXPECT_EQ(rest, fileNameOf(source));
       EXPECT_TRUE(compileFromCopy(command, source, copy));
     }
     const CommandWithFiles run = withRecordedResponseFiles(command, record, versionObject);

@@ -198,7 +198,11 @@ bool compilesInto(const Arguments& arguments, std::string_view object) {
     const bool last = i + 1 == arguments.size();
     if (argument == "-c") compiles = true;
     if (argument == "-o" && !last && arguments[i + 1] == object) named = true;
-    if (argument == "-MT" && !last && arguments[i + 1] != object) return false;
+    // The target of its dependency file is the object, named from the top
+    // of the build tree where make compiles in another folder.
+    if (argument == "-MT" && !last && arguments[i + 1] != object &&
+        !endsWith(arguments[i + 1], "/" + std::string(object)))
+      return false;
   }
   return compiles && named;
 }

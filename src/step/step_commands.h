@@ -47,8 +47,9 @@ Arguments withPathReplaced(Arguments arguments, std::string_view from, std::stri
 std::string depfileOf(const Arguments& arguments);
 
 // Whether the command compiles a source into `object`: -c and -o <object>,
-// and a dependency file, where it writes one, for that object. A scan for
-// C++ modules names the object too, for another output (-MT <scan>).
+// and a dependency file, where it writes one, for that object (-MT names it,
+// or its path from the top of the build tree). A scan for C++ modules names
+// the object too, for another output (-MT <scan>).
 bool compilesInto(const Arguments& arguments, std::string_view object);
 
 // A version source's compile made into one that only preprocesses it, to

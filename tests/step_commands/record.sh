@@ -26,7 +26,7 @@ write_project() {
   local source=$1 case=$2
   mkdir -p "$source"
   header 1,0,0,0 > "$source/version.h"
-  local module_setup="" import="" standard="" minimum=3.25
+  local module_setup="" import="" standard="" minimum=3.25 app_modules=""
   if [[ $case == modules ]]; then
     # Sources are scanned for imports under CMP0155, of CMake 3.28.
     minimum=3.28
@@ -34,6 +34,7 @@ write_project() {
     module_setup="add_library(greet STATIC)
 target_sources(greet PUBLIC FILE_SET CXX_MODULES FILES greet.cppm)
 target_link_libraries(lib PRIVATE greet)"
+    app_modules=greet
     import="import greet;"
     printf 'export module greet;\nexport int greeting() { return 0; }\n' > "$source/greet.cppm"
   fi
@@ -44,14 +45,12 @@ find_package(Quorbel 1 REQUIRED)
 $standard
 add_library(lib STATIC lib.cpp lib_version.cpp)
 target_compile_definitions(lib PRIVATE "WORDS=\"two words\"")
-add_executable(app main.cpp app_version.cpp)
-target_link_libraries(app PRIVATE lib)
 # What quorbel-step runs: the build's commands as it makes them run.
-set_property(TARGET lib app PROPERTY RULE_LAUNCH_COMPILE "bash $here/recorder.sh $source/ran.log ran-compile --")
-set_property(TARGET lib app PROPERTY RULE_LAUNCH_LINK "bash $here/recorder.sh $source/ran.log ran-link --")
+set_property(TARGET lib PROPERTY RULE_LAUNCH_COMPILE "bash $here/recorder.sh $source/ran.log ran-compile --")
+set_property(TARGET lib PROPERTY RULE_LAUNCH_LINK "bash $here/recorder.sh $source/ran.log ran-link --")
 quorbel_bump_build(lib HEADER version.h SOURCES lib_version.cpp)
-quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
 $module_setup
+add_subdirectory(apps)
 # What the build runs, quorbel-step first, once the function has set it.
 function(record_the_build)
   foreach(target IN ITEMS lib app)
@@ -67,8 +66,17 @@ cmake_language(DEFER CALL record_the_build)
 LISTS
   printf '#include "version.h"\n%s\nconst char* libVersion() { return STRFILEVER; }\n' "$import" > "$source/lib_version.cpp"
   printf 'int lib() { return 0; }\n' > "$source/lib.cpp"
-  printf '#include "version.h"\n%s\nconst char* appVersion() { return STRFILEVER; }\n' "$import" > "$source/app_version.cpp"
-  printf '#include <cstdio>\nconst char* libVersion();\nconst char* appVersion();\nint main() { std::printf("%%s %%s\\n", libVersion(), appVersion()); }\n' > "$source/main.cpp"
+  # The program in a folder of its own, where make compiles it from there.
+  mkdir -p "$source/apps"
+  cat > "$source/apps/CMakeLists.txt" <<LISTS
+add_executable(app main.cpp app_version.cpp)
+target_link_libraries(app PRIVATE lib $app_modules)
+set_property(TARGET app PROPERTY RULE_LAUNCH_COMPILE "bash $here/recorder.sh $source/ran.log ran-compile --")
+set_property(TARGET app PROPERTY RULE_LAUNCH_LINK "bash $here/recorder.sh $source/ran.log ran-link --")
+quorbel_bump_build(app HEADER ../version.h SOURCES app_version.cpp)
+LISTS
+  printf '#include "../version.h"\n%s\nconst char* appVersion() { return STRFILEVER; }\n' "$import" > "$source/apps/app_version.cpp"
+  printf '#include <cstdio>\nconst char* libVersion();\nconst char* appVersion();\nint main() { std::printf("%%s %%s\\n", libVersion(), appVersion()); }\n' > "$source/apps/main.cpp"
 }
 
 for cmake in "$@"; do
@@ -102,7 +110,7 @@ for cmake in "$@"; do
       fi
       config_dir=""
       [[ $generator != "Ninja Multi-Config" ]] || config_dir=Debug/
-      shown=$("$build/${config_dir}app")
+      shown=$("$build/apps/${config_dir}app")
       if [[ $shown != "1,0,0,1 1,0,0,2" ]]; then
         echo "record.sh: with CMake $version, $generator, $case, app showed '$shown'" >&2
         exit 1
