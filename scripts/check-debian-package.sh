@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a distribution would: lintian at its pedantic
 # level with no tag at all, but the one the package overrides and says why,
-# then installs it, reads its manual page's place, bumps a
-# header with the installed tool, removes it again and checks that nothing
-# of it is left. The removal happens however the steps in between end, since
+# then installs it, reads its manual page's place, bumps a header with the
+# installed tool, builds examples/hello with the installed CMake package
+# (its link bumps, through the installed quorbel-step), removes it again and
+# checks that nothing of it is left. The removal happens however the steps in between end, since
 # the machine goes on being used.
 #
 # Usage: check-debian-package.sh <package.deb>   (as root)
@@ -21,6 +22,10 @@ work=$(mktemp -d)
 printf '#define FILEVER        1,2,3,4\n' > "$work/version.h"
 (cd "$work" && Quorbel version.h)
 grep -qx '#define FILEVER        1,2,3,5' "$work/version.h"
+cp -r "$(dirname "$0")/../examples/hello" "$work/hello"
+cmake -S "$work/hello" -B "$work/hello/build" -G Ninja > /dev/null
+cmake --build "$work/hello/build" > /dev/null
+[[ $("$work/hello/build/hello") == "hello, version 1,0,0,1" ]]
 rm -rf "$work"
 
 dpkg -r quorbel

@@ -260,25 +260,40 @@ std::string lockFileIn(const std::string& folder, const std::string& header) {
          ".lock";
 }
 
+// Makes the lock's file whole, with its mode and owner, under another name
+// first: a file that appears under the lock's name is one that the writers
+// can open. A descriptor of it, or -1.
+int makeLockFile(const std::string& file, const Writers& writers, std::string& problem) {
+  const std::string making = file + ".making-" + std::to_string(getpid());
+  (void)unlink(making.c_str());
+  const int fd = open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      fileModeOf(writers));
+  if (fd < 0 || !giveToWriters(fd, writers) || fchmod(fd, fileModeOf(writers)) != 0) {
+    problem = "Quorbel's bump cannot make its lock " + file + " for the header's writers: " +
+              std::strerror(errno);
+    if (fd >= 0) (void)close(fd);
+    (void)unlink(making.c_str());
+    return -1;
+  }
+  const bool placed = link(making.c_str(), file.c_str()) == 0;
+  const int error = errno;
+  (void)unlink(making.c_str());
+  if (placed) return fd;
+  (void)close(fd);
+  errno = error;
+  return -1;
+}
+
 // Opens the lock's file without following a link, making it where it is
-// missing for the writers alone.
+// missing.
 int openLockFile(const std::string& file, const Writers& writers, std::string& problem) {
   for (;;) {
-    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                  fileModeOf(writers));
-    if (fd >= 0) {
-      if (!giveToWriters(fd, writers) || fchmod(fd, fileModeOf(writers)) != 0) {
-        problem = "Quorbel's bump cannot give its lock " + file + " to the header's writers: " +
-                  std::strerror(errno);
-        (void)close(fd);
-        (void)unlink(file.c_str());
-        return -1;
-      }
-      return fd;
-    }
-    if (errno == EEXIST) {
-      fd = open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-      if (fd < 0 && errno == ENOENT) continue;  // let go and removed meanwhile
+    int fd = open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+      fd = makeLockFile(file, writers, problem);
+      // Made by another meanwhile: that one is the lock.
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return -1;
     }
     struct stat info {};
     if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
