@@ -65,7 +65,7 @@
 #   sets it, the default is OFF, unless QUORBEL_BUMP was set by hand. A
 #   project may build without Quorbel installed, as examples/hello shows.
 # QUORBEL_BUILD_NUMBER ("", since 1.1)
-#   A build number given by the build, 0 to 2147483647 (to 65535 for a
+#   A build number given by the build, 0 to 2147483646 (to 65535 for a
 #   target with a resource script): each header then holds the committed
 #   version with that number, written by Quorbel once for each new number,
 #   and no build bumps it, whatever QUORBEL_BUMP and EVERY_BUILD say. Empty:
@@ -254,12 +254,28 @@ function(_quorbel_build_tree_header call path from way out_var)
     message(FATAL_ERROR "${call}: the header ${header} is a directory; name the header file.")
   endif()
   if(way STREQUAL "off")
-    file(COPY_FILE "${from}" "${header}" ONLY_IF_DIFFERENT)
+    _quorbel_write_from("${from}" "${header}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${from}")
   elseif(NOT EXISTS "${header}")
-    file(COPY_FILE "${from}" "${header}")
+    _quorbel_write_from("${from}" "${header}")
   endif()
   set(${out_var} "${header}" PARENT_SCOPE)
+endfunction()
+
+# Writes the build tree's header from the committed file, where they differ:
+# as a file of the build's own, which it can write, in a folder made where
+# it is missing, whatever the modes of the committed file (a read-only
+# checkout's).
+function(_quorbel_write_from from header)
+  file(READ "${from}" committed)
+  set(was "")
+  if(EXISTS "${header}")
+    file(READ "${header}" was)
+  endif()
+  if(NOT was STREQUAL committed)
+    file(REMOVE "${header}")
+    file(WRITE "${header}" "${committed}")
+  endif()
 endfunction()
 
 # Refuses a path with more opening square brackets than closing ones, or
@@ -592,9 +608,11 @@ function(_quorbel_check_given_number)
   set_property(GLOBAL PROPERTY _QUORBEL_GIVEN_CHECKED TRUE)
   set(number "${QUORBEL_BUILD_NUMBER}")
   string(LENGTH "${number}" length)
-  if(NOT number MATCHES "^[0-9]+$" OR length GREATER 10 OR number GREATER 2147483647)
+  # 2147483647 is the most a header holds, and Quorbel could not raise it:
+  # the next bump, and every configure, would refuse the header.
+  if(NOT number MATCHES "^[0-9]+$" OR length GREATER 10 OR number GREATER 2147483646)
     message(FATAL_ERROR "QUORBEL_BUILD_NUMBER is ${number}, which is no build number: give one "
-      "of digits alone, from 0 to 2147483647, or an empty one for none.")
+      "of digits alone, from 0 to 2147483646, or an empty one for none.")
   endif()
   message(STATUS "QUORBEL_BUILD_NUMBER is ${number}: every header of quorbel_bump_build() holds "
     "that build number, and no build bumps it, whatever QUORBEL_BUMP and EVERY_BUILD say.")

@@ -1,5 +1,6 @@
 #include "step_bump.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -62,15 +63,82 @@ bool startFromCommitted(const BumpedHeader& header) {
   return true;
 }
 
+// The build folder's count of a header: for each version's first three
+// fields, the highest number that a bump here gave, in the header's folder
+// of this build tree (count.txt), one "count=<number> <fields>" a line.
+std::string countFileOf(const BumpedHeader& header) { return header.folder + "/count.txt"; }
+
+bool countedOf(const std::string& text, const std::string& fields, long long& counted) {
+  for (const auto& [key, value] : readDataEntries(text)) {
+    const std::size_t space = value.find(' ');
+    if (key != "count" || space == std::string::npos || value.substr(space + 1) != fields) continue;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + space, counted);
+    return error == std::errc() && end == value.data() + space;
+  }
+  return false;
+}
+
+bool countAs(const BumpedHeader& header, const std::string& fields, long long number) {
+  std::string text;
+  (void)readFile(countFileOf(header), text);
+  std::string kept;
+  for (const auto& [key, value] : readDataEntries(text)) {
+    const std::size_t space = value.find(' ');
+    if (key == "count" && space != std::string::npos && value.substr(space + 1) != fields)
+      kept += dataLine(key, value);
+  }
+  kept += dataLine("count", std::to_string(number) + " " + fields);
+  return writeFile(countFileOf(header), kept);
+}
+
+// The mark that a given number leaves in the header's folder of the build
+// tree: the fingerprint of the header it wrote.
+std::string givenMarkOf(const BumpedHeader& header) { return header.folder + "/given-header.txt"; }
+
+// Where the header holds fewer than this build folder counted for its
+// version (bumping was off, or FROM made it again), or a number that was
+// given, the bump goes on from the count: its first line is seeded with the
+// counted number, and Quorbel raises it. A given number with nothing
+// counted yet goes on from the committed file where FROM names one.
+bool goOnFromTheCount(const BumpedHeader& header) {
+  std::string text;
+  std::string fields;
+  std::string count;
+  std::string mark;
+  long long number = 0;
+  long long counted = 0;
+  if (!readFile(header.path, text) || !versionOf(text, fields, number)) return true;
+  const bool given = readFile(givenMarkOf(header), mark) && mark == fingerprintOf(header.path);
+  const bool isCounted = readFile(countFileOf(header), count) && countedOf(count, fields, counted);
+  std::string seed;
+  if (isCounted && (given || number < counted)) {
+    seed = "#define FILEVER        " + fields + "," + std::to_string(counted) + "\n";
+  } else if (given && !isCounted && !header.from.empty() && !readFile(header.from, seed)) {
+    seed.clear();
+  }
+  if (!seed.empty() && !writeInPlace(header.path, seed)) {
+    say("Quorbel's bump cannot write " + header.path + " from its count.");
+    return false;
+  }
+  return true;
+}
+
 bool bumpHeader(const std::string& quorbel, const BumpedHeader& header, std::string_view givenBack) {
   if (!startFromCommitted(header)) return false;
   if (!givenBack.empty() && givenBack == fingerprintOf(header.path)) return true;
+  if (!makeFolders(header.folder) || !goOnFromTheCount(header)) return false;
   int status = 0;
-  if (!makeFolders(header.folder) || !runProgram({quorbel, header.path}, header.folder, status))
-    return false;
+  if (!runProgram({quorbel, header.path}, header.folder, status)) return false;
   if (status != 0) {
     say("Quorbel did not bump " + header.path + " (status " + std::to_string(status) +
         ", with its message above), so nothing that shows its number is built.");
+    return false;
+  }
+  std::string text;
+  std::string fields;
+  long long number = 0;
+  if (readFile(header.path, text) && versionOf(text, fields, number) && !countAs(header, fields, number)) {
+    say("Quorbel's bump cannot write " + countFileOf(header) + ", its count of " + header.path + ".");
     return false;
   }
   return true;
@@ -116,7 +184,8 @@ bool writeGivenNumber(const std::string& quorbel, const BumpedHeader& header, lo
     return false;
   }
   std::string now;
-  if (readFile(header.path, now) && now == headerText(fields, number)) return true;
+  if (readFile(header.path, now) && now == headerText(fields, number))
+    return makeFolders(header.folder) && writeFile(givenMarkOf(header), fingerprintOf(header.path));
   const std::string seed = "#define FILEVER        " + fields + "," + std::to_string(number - 1) + "\n";
   int status = 0;
   if (!makeFolders(folderOf(header.path)) || !writeInPlace(header.path, seed) ||
@@ -127,5 +196,5 @@ bool writeGivenNumber(const std::string& quorbel, const BumpedHeader& header, lo
         " (status " + std::to_string(status) + ", with its message above).");
     return false;
   }
-  return true;
+  return writeFile(givenMarkOf(header), fingerprintOf(header.path));
 }

@@ -448,6 +448,19 @@ bool compileNearHeaders(const ShownObject& entry) {
       entry, versionCompile(entry.record, entry.versionObject, entry.source.path));
 }
 
+int linkAsTheBuildDid(const Arguments& command, const std::string& directory,
+                      const std::vector<ShownObject>& shown) {
+  std::vector<std::string> objects;
+  for (const ShownObject& entry : shown)
+    if (fileExists(absolutePath(directory, versionObjectOf(entry.word)))) objects.push_back(entry.word);
+  const CommandWithFiles run = linkWithVersionObjects(command, objects, responseFilesIn(directory));
+  for (const auto& [copy, text] : run.responseFiles)
+    if (!writeFile(absolutePath(directory, copy), text)) return kFailed;
+  const int status = runHere(run.arguments);
+  for (const auto& [copy, text] : run.responseFiles) removePath(absolutePath(directory, copy));
+  return status;
+}
+
 struct Link {
   StepData data;
   Locking locking;
@@ -518,6 +531,11 @@ int linkTarget(const std::vector<std::string>& words) {
   Link link;
   link.shown = shownObjectsOf(command, directory, folder);
   if (link.shown.empty()) becomeProgram(command);
+  // An install's own link again (make install, where CMake cannot change a
+  // program's RPATH in place) makes a copy of what the build linked: it
+  // takes the version objects that the build's link made, and no number.
+  if (absolutePath(directory, output).find("/CMakeFiles/CMakeRelink.dir/") != std::string::npos)
+    return linkAsTheBuildDid(command, directory, link.shown);
   if (!dataOfLink(folder, output, link.data)) return kFailed;
   link.locking.note = "a build in " + link.data.top + ", linking " + link.data.target;
   link.locking.limit = link.data.lockLimit;

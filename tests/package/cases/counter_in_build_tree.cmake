@@ -5,8 +5,13 @@
 # a new version committed is shown by the next build, without a
 # reconfigure; a clean and a reconfigure keep the count, a new build folder
 # starts again from the committed file; with the bump off, the build shows
-# the committed file as it stands. A version.h committed beside the
-# version source, which a quoted #include would find first, is refused.
+# the committed file as it stands. No bump shows a number twice in one build
+# folder for one version: its count (the highest number a bump there gave
+# for each version) outlives bumping switched off and on again, a configure
+# with SOURCE_DATE_EPOCH, --fresh, a given number, and a checkout of a branch
+# whose older version was counted before; the next bump goes above it. A
+# version.h committed beside the version source, which a quoted #include
+# would find first, is refused.
 set(prefix "${WORK_DIR}/prefix")
 install_quorbel("${prefix}")
 file(COPY "${QUORBEL_SOURCE_DIR}/examples/hello/" DESTINATION "${source}")
@@ -50,6 +55,37 @@ configure()
 build()
 expect_prints("${hello}" "hello, version 1,0,0,3")
 
+# Bumping off shows the committed version; on again, the next bump goes on
+# above the count; so with a configure while SOURCE_DATE_EPOCH is set (a
+# folder whose user never set QUORBEL_BUMP), --fresh, and a given number.
+configure(-DQUORBEL_BUMP=OFF)
+build()
+expect_prints("${hello}" "hello, version 1,0,0,0")
+configure(-DQUORBEL_BUMP=ON)
+change("${source}/main.cpp")
+build()
+expect_prints("${hello}" "hello, version 1,0,0,4")
+configure(-UQUORBEL_BUMP -U_QUORBEL_BUMP_DEFAULT)
+run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1700000000 ${configure})
+build()
+expect_prints("${hello}" "hello, version 1,0,0,0")
+configure()
+change("${source}/main.cpp")
+build()
+expect_prints("${hello}" "hello, version 1,0,0,5")
+configure(--fresh)
+change("${source}/main.cpp")
+build()
+expect_prints("${hello}" "hello, version 1,0,0,6")
+configure(-DQUORBEL_BUILD_NUMBER=2)
+build()
+expect_prints("${hello}" "hello, version 1,0,0,2")
+configure(-UQUORBEL_BUILD_NUMBER)
+change("${source}/main.cpp")
+build()
+expect_prints("${hello}" "hello, version 1,0,0,7")
+run(${git} commit -qam "counted")
+
 # Two branches that built different numbers of times merge.
 run(${git} checkout -qb other)
 foreach(round 1 2)
@@ -65,12 +101,23 @@ run(${git} merge -q --no-edit other)
 expect_checkout_untouched()
 
 # A new version committed starts the count again from it, without a
-# reconfigure.
+# reconfigure; a checkout of a branch of the older version goes on above
+# its count.
+run(${git} checkout -qb version-2)
 write_header("${source}/version.h.in" "2,0,0,0")
 run(${git} commit -qam "version 2")
 build()
 expect_prints("${hello}" "hello, version 2,0,0,1")
 expect_checkout_untouched()
+run(${git} checkout -q main)
+build()
+printed("${hello}" shown)
+if(NOT shown MATCHES "^hello, version 1,0,0,(9|[1-9][0-9])$")
+  message(FATAL_ERROR "the older version showed '${shown}', not a number above its count")
+endif()
+run(${git} checkout -q version-2)
+build()
+expect_prints("${hello}" "hello, version 2,0,0,2")
 
 # A new build folder starts from the committed file.
 set(build "${source}/build-new")

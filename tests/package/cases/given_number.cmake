@@ -59,7 +59,9 @@ if(NOT compiled MATCHES "program_version" OR compiled MATCHES "main.cpp")
 endif()
 expect_prints("${hello}" "hello, version 1,0,0,1235")
 
-# Two build folders given the same number make the same program.
+# Two build folders given the same number make the same program; with a
+# shared library of the project, where the programs skip the build tree's
+# RPATH (CMAKE_SKIP_BUILD_RPATH), as installed programs do.
 run(${CMAKE_COMMAND} -S "${source}" -B "${WORK_DIR}/other" -G "${GENERATOR}"
   -DCMAKE_CXX_COMPILER=${CXX} ${find} -DQUORBEL_BUILD_NUMBER=1235)
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/other" --config Release)
@@ -68,6 +70,18 @@ file(SHA256 "${hello}" one)
 file(SHA256 "${other_hello}" two)
 if(NOT one STREQUAL two)
   message(FATAL_ERROR "two build folders given build number 1235 made different programs")
+endif()
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/../projects/consumer/" DESTINATION "${WORK_DIR}/shared")
+foreach(tree one two)
+  run(${CMAKE_COMMAND} -S "${WORK_DIR}/shared" -B "${WORK_DIR}/shared-${tree}" -G "${GENERATOR}"
+    -DCMAKE_CXX_COMPILER=${CXX} ${find} -DQUORBEL_BUILD_NUMBER=7 -DCMAKE_SKIP_BUILD_RPATH=ON)
+  run(${CMAKE_COMMAND} --build "${WORK_DIR}/shared-${tree}" --config Release)
+  string(REPLACE "${build}" "${WORK_DIR}/shared-${tree}" app "${hello}")
+  string(REGEX REPLACE "hello$" "app" app "${app}")
+  file(SHA256 "${app}" app_${tree})
+endforeach()
+if(NOT app_one STREQUAL app_two)
+  message(FATAL_ERROR "two build folders given build number 7 made different programs that link a shared library of the project, without the build tree's RPATH")
 endif()
 
 # A unity build compiles the version source on its own, after the number is
@@ -80,7 +94,7 @@ build_release()
 expect_prints("${hello}" "hello, version 1,0,0,1241")
 configure(-DCMAKE_UNITY_BUILD=OFF)
 
-foreach(wrong 12a -1 2147483648 99999999999)
+foreach(wrong 12a -1 2147483647 2147483648 99999999999)
   configure_fails("QUORBEL_BUILD_NUMBER is ${wrong}, which is no build number" ${find}
     -DQUORBEL_BUILD_NUMBER=${wrong})
 endforeach()
@@ -91,12 +105,22 @@ configure(${find} -DQUORBEL_BUILD_NUMBER=)
 change("${source}/main.cpp")
 build_release()
 expect_prints("${hello}" "hello, version 1,0,0,1242")
+# A given number is the builder's: unset, bumping goes on above the number
+# that this build folder's bumps reached, not from the given one.
 configure(-DQUORBEL_BUILD_NUMBER=1250)
 build_release()
 configure(-UQUORBEL_BUILD_NUMBER)
 change("${source}/main.cpp")
 build_release()
-expect_prints("${hello}" "hello, version 1,0,0,1251")
+expect_prints("${hello}" "hello, version 1,0,0,1243")
+# The most that Quorbel can raise, at each configure that gives it.
+foreach(round 1 2)
+  configure(-DQUORBEL_BUILD_NUMBER=2147483646)
+  build_release()
+endforeach()
+expect_prints("${hello}" "hello, version 1,0,0,2147483646")
+configure(-DQUORBEL_BUILD_NUMBER=)
+write_header("${source}/version.h" "1,0,0,1251")
 
 # With FROM, into the build tree's header; the committed file stays.
 file(RENAME "${source}/version.h" "${source}/version.h.in")

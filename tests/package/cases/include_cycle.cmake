@@ -1,0 +1,28 @@
+# Files that include each other: a.h includes b.h and c.h, b.h includes a.h,
+# c.h includes the header. Whichever source the configure reads first,
+# s1.cpp (through a.h) and s2.cpp (through b.h) both reach the header, so
+# both show the version where SOURCES names none, and one left out of
+# SOURCES is refused.
+file(WRITE "${source}/a.h" "#include \"b.h\"\n#include \"c.h\"\n")
+file(WRITE "${source}/b.h" "#include \"a.h\"\n")
+file(WRITE "${source}/c.h" "#include \"version.h\"\n")
+file(WRITE "${source}/s1.cpp" "#include \"a.h\"\nconst char* s1() { return STRFILEVER; }\n")
+file(WRITE "${source}/s2.cpp" "#include \"b.h\"\nconst char* s2() { return STRFILEVER; }\n")
+main_source(main.cpp s1 s2)
+write_header("${source}/version.h" "1,0,0,0")
+foreach(order "s1.cpp s2.cpp" "s2.cpp s1.cpp")
+  write_project(CMakeLists.txt "
+add_executable(app main.cpp ${order})
+if(NAMED)
+  set(named SOURCES \${NAMED})
+endif()
+quorbel_bump_build(app HEADER version.h \${named})
+")
+  file(REMOVE_RECURSE "${build}")
+  configure(--log-level=VERBOSE)
+  string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+  if(NOT flat MATCHES "compiles [^ ]*/s[12][.]cpp;[^ ]*/s[12][.]cpp first")
+    message(FATAL_ERROR "with the sources in the order ${order}, not both show the version:\n${output}")
+  endif()
+  configure_fails("${source}/s2.cpp includes ${source}/b.h, which includes ${source}/a.h, which includes ${source}/c.h, which includes ${source}/version.h" -DNAMED=s1.cpp)
+endforeach()
