@@ -51,10 +51,15 @@ expect_prints("${app}" "1,0,0,7")
 expect_nothing_done("${app}" "${installer}")
 
 # A header edited by hand: nothing links for it, and the next link bumps
-# from it.
+# from it (a new version, which this build folder has not counted), or above
+# the count of its version (an older number of the same one).
 write_header("${header}" "2,0,0,0")
 expect_nothing_done("${app}" "${installer}")
 change("${source}/other.cpp")
 build()
 expect_prints("${app}" "2,0,0,1")
 expect_header("${header}" "2,0,0,1")
+write_header("${header}" "2,0,0,0")
+change("${source}/other.cpp")
+build()
+expect_prints("${app}" "2,0,0,2")

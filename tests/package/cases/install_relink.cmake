@@ -24,6 +24,8 @@ endif()
 expect_prints("${WORK_DIR}/installed/bin/app" "1,0,0,1")
 expect_prints("${build}/app" "1,0,0,1")
 expect_header("${source}/version.h" "1,0,0,1")
+# The install copies a program whose time differs from the one installed.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
 change("${source}/main.cpp")
 run(make -C "${build}" install)
 expect_prints("${WORK_DIR}/installed/bin/app" "1,0,0,2")

@@ -1,0 +1,3 @@
+#include "version.h"
+
+const char* goodbye_version(void) { return STRFILEVER; }

@@ -1,0 +1,3 @@
+#include "version.h"
+
+const char* hello_version(void) { return STRFILEVER; }
