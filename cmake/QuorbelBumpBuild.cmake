@@ -79,6 +79,9 @@
 # QUORBEL_LOCK_LIMIT (600, since 1.2)
 #   Seconds that a bump waits for another build's hold on its header's lock
 #   before its link fails; after 5 seconds it says who holds it.
+# QUORBEL_STEP_TIMES ("", since 1.2)
+#   A file to which each bumped link adds a line: its target, then the
+#   milliseconds of each part of its step (bench/README.md says which).
 #
 # Generators:
 #
@@ -137,6 +140,8 @@ set(QUORBEL_EXECUTABLE "" CACHE STRING
   "The Quorbel to run, by its path or by a name on PATH (empty: the package's own)")
 set(QUORBEL_LOCK_LIMIT 600 CACHE STRING
   "Seconds that a bump waits for another build's lock on its header before its link fails")
+set(QUORBEL_STEP_TIMES "" CACHE FILEPATH
+  "A file to which each bumped link adds the times of its parts (empty: none)")
 
 function(quorbel_bump_build target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "EVERY_BUILD" "HEADER;FROM" "SOURCES")
@@ -340,6 +345,14 @@ endfunction()
 # change. With the bump off, nothing writes the header, so all four
 # definitions must be there.
 function(_quorbel_check_header call header way)
+  # Once a configure for each header and way: the calls of one header read
+  # the same file.
+  string(SHA1 key "${header}|${way}")
+  get_property(checked GLOBAL PROPERTY _QUORBEL_CHECKED_${key} SET)
+  if(checked)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY _QUORBEL_CHECKED_${key} TRUE)
   _quorbel_read_header("${header}" read)
   _quorbel_starter(starter)
   string(CONCAT why "${call}: Quorbel rewrites the whole of ${header} as the five lines it "
@@ -419,6 +432,19 @@ endfunction()
 # checked once a configure: a path must run as Quorbel does, and a name must
 # be found on PATH.
 function(_quorbel_program out_var)
+  get_property(known GLOBAL PROPERTY _QUORBEL_PROGRAM SET)
+  if(known)
+    get_property(program GLOBAL PROPERTY _QUORBEL_PROGRAM)
+    set(${out_var} "${program}" PARENT_SCOPE)
+    return()
+  endif()
+  _quorbel_find_program(program)
+  set_property(GLOBAL PROPERTY _QUORBEL_PROGRAM "${program}")
+  set(${out_var} "${program}" PARENT_SCOPE)
+endfunction()
+
+# The Quorbel that the build runs, found once a configure.
+function(_quorbel_find_program out_var)
   if(QUORBEL_EXECUTABLE)
     get_property(checked GLOBAL PROPERTY _QUORBEL_EXECUTABLE)
     if(NOT checked)
@@ -461,17 +487,26 @@ endfunction()
 # Makes `target` wait for the Quorbel and the quorbel-step that the project
 # builds, if it builds them: both run in its build.
 function(_quorbel_depend_on_program target)
-  _quorbel_program(quorbel)
-  _quorbel_step_command(step)
-  foreach(program IN ITEMS "${quorbel}" "${step}")
-    if(TARGET "${program}")
-      _quorbel_real_target("${program}" program)
-      get_target_property(imported "${program}" IMPORTED)
-      if(NOT imported)
-        add_dependencies(${target} "${program}")
+  get_property(known GLOBAL PROPERTY _QUORBEL_BUILT_PROGRAMS SET)
+  if(NOT known)
+    _quorbel_program(quorbel)
+    _quorbel_step_command(step)
+    set(built "")
+    foreach(program IN ITEMS "${quorbel}" "${step}")
+      if(TARGET "${program}")
+        _quorbel_real_target("${program}" program)
+        get_target_property(imported "${program}" IMPORTED)
+        if(NOT imported)
+          list(APPEND built "${program}")
+        endif()
       endif()
-    endif()
-  endforeach()
+    endforeach()
+    set_property(GLOBAL PROPERTY _QUORBEL_BUILT_PROGRAMS "${built}")
+  endif()
+  get_property(built GLOBAL PROPERTY _QUORBEL_BUILT_PROGRAMS)
+  if(built)
+    add_dependencies(${target} ${built})
+  endif()
 endfunction()
 
 # The quorbel-step that the build runs, as a rule's first word: the
@@ -573,6 +608,12 @@ endfunction()
 # what they read on their output instead, and the step has not been tried
 # on a Windows host. Those take the bump on every build.
 function(_quorbel_way every_build out_var)
+  get_property(known GLOBAL PROPERTY _QUORBEL_WAY_${every_build} SET)
+  if(known)
+    get_property(way GLOBAL PROPERTY _QUORBEL_WAY_${every_build})
+    set(${out_var} ${way} PARENT_SCOPE)
+    return()
+  endif()
   if(NOT QUORBEL_LOCK_LIMIT MATCHES "^[0-9]+$" OR QUORBEL_LOCK_LIMIT GREATER 86400)
     message(FATAL_ERROR "QUORBEL_LOCK_LIMIT is ${QUORBEL_LOCK_LIMIT}, which is no number of "
       "seconds from 0 to 86400.")
@@ -595,6 +636,7 @@ function(_quorbel_way every_build out_var)
       endif()
     endforeach()
   endif()
+  set_property(GLOBAL PROPERTY _QUORBEL_WAY_${every_build} ${way})
   set(${out_var} ${way} PARENT_SCOPE)
 endfunction()
 
@@ -659,6 +701,18 @@ endfunction()
 function(_quorbel_compiled_sources target out_var)
   get_target_property(source_dir ${target} SOURCE_DIR)
   _quorbel_list_property(${target} SOURCES entries)
+  # Known while the target's sources, and the sources marked as the bump's,
+  # stay as they were.
+  get_property(marked GLOBAL PROPERTY _QUORBEL_MARKED_SOURCES)
+  string(SHA1 key "${entries}|${marked}")
+  get_property(known TARGET ${target} PROPERTY _QUORBEL_COMPILED_${key} SET)
+  if(known)
+    get_property(sources TARGET ${target} PROPERTY _QUORBEL_COMPILED_${key})
+    get_property(unreadable TARGET ${target} PROPERTY _QUORBEL_UNREADABLE_${key})
+    set(${out_var} "${sources}" PARENT_SCOPE)
+    set(unreadable ${unreadable} PARENT_SCOPE)
+    return()
+  endif()
   _quorbel_compiled_extensions(compiled)
   get_property(marked GLOBAL PROPERTY _QUORBEL_MARKED_SOURCES)
   set(sources "")
@@ -687,6 +741,8 @@ function(_quorbel_compiled_sources target out_var)
       list(APPEND sources "${source}")
     endif()
   endforeach()
+  set_property(TARGET ${target} PROPERTY _QUORBEL_COMPILED_${key} "${sources}")
+  set_property(TARGET ${target} PROPERTY _QUORBEL_UNREADABLE_${key} ${unreadable})
   set(${out_var} "${sources}" PARENT_SCOPE)
   set(unreadable ${unreadable} PARENT_SCOPE)
 endfunction()
@@ -1077,12 +1133,20 @@ function(_quorbel_forced_includes target out_var)
     _quorbel_forced_by("INTERFACE_COMPILE_OPTIONS of ${linked}" "${options}" found)
     list(APPEND forced ${found})
   endforeach()
-  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
-  foreach(language IN LISTS languages)
-    separate_arguments(flags NATIVE_COMMAND "${CMAKE_${language}_FLAGS}")
-    _quorbel_forced_by("CMAKE_${language}_FLAGS" "${flags}" found)
-    list(APPEND forced ${found})
-  endforeach()
+  # The languages' flags are the same for every target: read once.
+  get_property(known GLOBAL PROPERTY _QUORBEL_FORCED_BY_FLAGS SET)
+  if(NOT known)
+    set(by_flags "")
+    get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+    foreach(language IN LISTS languages)
+      separate_arguments(flags NATIVE_COMMAND "${CMAKE_${language}_FLAGS}")
+      _quorbel_forced_by("CMAKE_${language}_FLAGS" "${flags}" found)
+      list(APPEND by_flags ${found})
+    endforeach()
+    set_property(GLOBAL PROPERTY _QUORBEL_FORCED_BY_FLAGS "${by_flags}")
+  endif()
+  get_property(by_flags GLOBAL PROPERTY _QUORBEL_FORCED_BY_FLAGS)
+  list(APPEND forced ${by_flags})
   set(${out_var} "${forced}" PARENT_SCOPE)
 endfunction()
 

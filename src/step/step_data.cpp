@@ -127,6 +127,7 @@ bool readStepData(std::string_view text, StepData& data, std::string& problem) {
     if (key == "top") data.top = value;
     if (key == "quorbel") data.quorbel = value;
     if (key == "stamp") data.stamp = value;
+    if (key == "times") data.times = value;
     if (key == "number" && !readNumber(value, data.number)) {
       problem = "the build number " + value + " is no number";
       return false;

@@ -55,6 +55,8 @@ struct StepData {
   std::string top;
   std::string quorbel;
   std::string stamp;
+  // Where each link adds the times of its parts (QUORBEL_STEP_TIMES), or "".
+  std::string times;
   // The build number that QUORBEL_BUILD_NUMBER gives, or -1.
   long long number = -1;
   int lockLimit = 600;

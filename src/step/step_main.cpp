@@ -22,6 +22,7 @@
 //
 // HACKING.md says why it works this way, and which files it keeps.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -461,12 +462,37 @@ int linkAsTheBuildDid(const Arguments& command, const std::string& directory,
   return status;
 }
 
+// The times of a link's parts, in milliseconds, for QUORBEL_STEP_TIMES.
+struct PartTimes {
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  std::string line;
+};
+
+void timePart(PartTimes& times, const char* part) {
+  const auto now = std::chrono::steady_clock::now();
+  const double ms = std::chrono::duration<double, std::milli>(now - times.last).count();
+  char text[64];
+  (void)std::snprintf(text, sizeof text, "\t%s=%.2f", part, ms);
+  times.line += text;
+  times.last = now;
+}
+
 struct Link {
   StepData data;
   Locking locking;
   std::vector<ShownObject> shown;
   std::vector<std::string> taken;
+  PartTimes times;
 };
+
+// Adds the link's times to QUORBEL_STEP_TIMES's file: a line of the target's
+// name, then each part's milliseconds (reading and planning, the wait for
+// the locks, the bump and what compiles under them, the compiles away from
+// them, the link).
+void reportTimes(const Link& link) {
+  if (!link.data.times.empty())
+    (void)appendToFile(link.data.times, link.data.target + link.times.line + "\n");
+}
 
 // Bumps every header under its lock, and takes the fingerprints of the
 // numbers taken; then copies them for the compiles away from the headers,
@@ -474,6 +500,7 @@ struct Link {
 bool bumpAndCompileNear(Link& link, const std::vector<std::size_t>& near, int& failure) {
   HeldLocks held;
   if (!lockAll(link.data.headers, link.locking, held, failure)) return false;
+  timePart(link.times, link.taken.empty() ? "lock" : "lock_again");
   const bool again = !link.taken.empty();
   bool bumped = true;
   for (std::size_t i = 0; i < link.data.headers.size() && bumped; ++i) {
@@ -509,6 +536,7 @@ bool bumpAndCompileNear(Link& link, const std::vector<std::size_t>& near, int& f
     }
   }
   unlockAll(held, link.data.headers, {});
+  timePart(link.times, "bump");
   return true;
 }
 
@@ -560,6 +588,7 @@ int linkTarget(const std::vector<std::string>& words) {
     (entry.awayCommand.empty() ? near : away).push_back(i);
   }
 
+  timePart(link.times, "prepare");
   int failure = 0;
   if (!bumpAndCompileNear(link, near, failure)) return failure;
   std::vector<std::size_t> again;
@@ -572,6 +601,7 @@ int linkTarget(const std::vector<std::string>& words) {
                                        "given back.");
     if (readAHeader(entry, link.data.headers)) again.push_back(index);
   }
+  timePart(link.times, "compile");
   if (!again.empty() && !bumpAndCompileNear(link, again, failure)) return failure;
   for (const ShownObject& entry : link.shown) {
     if (!keepVersionObject(entry, link.data.generator))
@@ -591,6 +621,8 @@ int linkTarget(const std::vector<std::string>& words) {
   }
   const int status = runHere(run.arguments);
   for (const std::string& copy : copies) removePath(absolutePath(directory, copy));
+  timePart(link.times, "link");
+  reportTimes(link);
   if (status != 0)
     return failAndGiveBack(link, "The link of " + link.data.target +
                                      " failed; the build numbers it took are given back, unless "

@@ -50,6 +50,10 @@ bool isAbsolutePath(std::string_view path);
 // is made writable by its owner first.
 [[nodiscard]] bool writeInPlace(const std::string& path, std::string_view content);
 
+// Adds `text` at the end of the file, made where it is missing, in one
+// write: lines that steps running at once add stay whole.
+[[nodiscard]] bool appendToFile(const std::string& path, std::string_view text);
+
 // Whether a file, of any kind, stands at `path`.
 bool fileExists(const std::string& path);
 

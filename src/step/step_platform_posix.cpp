@@ -483,6 +483,13 @@ bool writeInPlace(const std::string& path, std::string_view content) {
   return close(fd) == 0 && written;
 }
 
+bool appendToFile(const std::string& path, std::string_view text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, text);
+  return close(fd) == 0 && written;
+}
+
 bool fileExists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;

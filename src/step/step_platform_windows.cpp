@@ -205,6 +205,14 @@ bool writeInPlace(const std::string& path, std::string_view content) {
   return writeWhole(path, content, OPEN_ALWAYS);
 }
 
+bool appendToFile(const std::string& path, std::string_view text) {
+  const HANDLE handle = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA, kShareAll, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool written = writeHandle(handle, text);
+  return CloseHandle(handle) && written;
+}
+
 bool fileExists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
