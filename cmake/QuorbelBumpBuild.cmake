@@ -663,10 +663,17 @@ endfunction()
 # One folder per header in the build tree, however many targets and paths
 # name it, where Quorbel runs and leaves its tmpfile.txt.
 function(_quorbel_bump_folder header out_var)
+  get_property(folder GLOBAL PROPERTY "_QUORBEL_BUMP_FOLDER_${header}")
+  if(folder)
+    set(${out_var} "${folder}" PARENT_SCOPE)
+    return()
+  endif()
   string(SHA1 key "${header}")
   string(SUBSTRING "${key}" 0 10 key)
   cmake_path(GET header FILENAME name)
   string(MAKE_C_IDENTIFIER "${name}" name)
+  set_property(GLOBAL PROPERTY "_QUORBEL_BUMP_FOLDER_${header}"
+    "${CMAKE_BINARY_DIR}/quorbel/${name}_${key}")
   set(${out_var} "${CMAKE_BINARY_DIR}/quorbel/${name}_${key}" PARENT_SCOPE)
 endfunction()
 
@@ -1183,11 +1190,20 @@ endfunction()
 # number past 65535: a VERSIONINFO resource holds each of its numbers in 16
 # bits, so it shows the number modulo 65536, and no tool says so.
 function(_quorbel_warn_of_a_number_past_16_bits target header)
+  # The header's number first, read once: most are well below.
+  get_property(number GLOBAL PROPERTY "_QUORBEL_NUMBER_OF_${header}")
+  get_property(known GLOBAL PROPERTY "_QUORBEL_NUMBER_OF_${header}" SET)
+  if(NOT known)
+    _quorbel_build_number_of("${header}" number)
+    set_property(GLOBAL PROPERTY "_QUORBEL_NUMBER_OF_${header}" "${number}")
+  endif()
+  if(NOT number GREATER 65535)
+    return()
+  endif()
   _quorbel_resource_scripts(${target} resources)
   if(NOT resources)
     return()
   endif()
-  _quorbel_build_number_of("${header}" number)
   if(number GREATER 65535)
     math(EXPR shown "${number} % 65536")
     message(WARNING "quorbel_bump_build(${target}): the build number in ${header} is "
@@ -1230,6 +1246,7 @@ function(_quorbel_check_project)
       _quorbel_keep_launchers(${target})
     endif()
   endforeach()
+  _quorbel_keep_included()
 endfunction()
 
 cmake_policy(POP)

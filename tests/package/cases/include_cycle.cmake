@@ -26,3 +26,21 @@ quorbel_bump_build(app HEADER version.h \${named})
   endif()
   configure_fails("${source}/s2.cpp includes ${source}/b.h, which includes ${source}/a.h, which includes ${source}/c.h, which includes ${source}/version.h" -DNAMED=s1.cpp)
 endforeach()
+
+# What a configure read is kept for the next, with each file's time and
+# size: a file changed since is read again, in a configure of the same
+# folder, even where its size stays the same.
+write_project(CMakeLists.txt "
+add_executable(app main.cpp s1.cpp s2.cpp later.cpp)
+quorbel_bump_build(app HEADER version.h SOURCES s1.cpp s2.cpp)
+")
+file(WRITE "${source}/later.cpp" "#include \"d.h\"\n")
+file(WRITE "${source}/d.h" "#define D 1234\n")
+file(REMOVE_RECURSE "${build}")
+configure()
+file(WRITE "${source}/d.h" "#include \"c.h\"\n")
+execute_process(COMMAND ${configure} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+if(status EQUAL 0 OR NOT flat MATCHES "${source}/later.cpp includes ${source}/d.h, which includes ${source}/c.h")
+  message(FATAL_ERROR "a configure did not read again a file changed since the last:\n${out}")
+endif()
