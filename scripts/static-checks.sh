@@ -12,7 +12,7 @@ cmake --preset fuzz >/dev/null
 # clang-tidy counts the warnings it suppressed in system headers; only its
 # findings are shown.
 findings_only() { grep -v '^[0-9]* warnings\? generated\.$' || true; }
-clang-tidy --quiet -p build/ci-clang $(ls src/*.cpp tests/*.cpp | grep -v _windows.cpp) 2>&1 |
+clang-tidy --quiet -p build/ci-clang $(ls src/*.cpp src/step/*.cpp tests/*.cpp | grep -v _windows.cpp) 2>&1 |
   findings_only
 clang-tidy --quiet -p build/fuzz fuzz/*.cpp 2>&1 | findings_only
 

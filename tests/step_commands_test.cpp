@@ -68,7 +68,7 @@ void addEntry(Row& row, const std::string& key, const std::string& value) {
 }
 
 std::vector<Row> recordedRows() {
-  std::vector<Row> rows;
+  std::vector<Row> found;
   std::vector<std::filesystem::path> tables;
   for (const auto& entry : std::filesystem::directory_iterator(QUORBEL_STEP_COMMANDS_DIR))
     if (entry.path().extension() == ".table") tables.push_back(entry.path());
@@ -76,17 +76,17 @@ std::vector<Row> recordedRows() {
   for (const auto& table : tables) {
     for (const auto& [key, value] : readDataEntries(fileText(table))) {
       if (key == "row") {
-        rows.emplace_back();
-        rows.back().name = value;
+        found.emplace_back();
+        found.back().name = value;
         const std::size_t space = value.find_last_of(' ');
-        rows.back().group = value.substr(0, space);
-        rows.back().kind = value.substr(space + 1);
-      } else if (!rows.empty()) {
-        addEntry(rows.back(), key, value);
+        found.back().group = value.substr(0, space);
+        found.back().kind = value.substr(space + 1);
+      } else if (!found.empty()) {
+        addEntry(found.back(), key, value);
       }
     }
   }
-  return rows;
+  return found;
 }
 
 const std::vector<Row>& rows() {
@@ -191,8 +191,34 @@ TEST_P(RecordedCommand, ComesOutAsTheStepRanIt) {
 std::string rowName(const testing::TestParamInfo<std::size_t>& info) {
   std::string name = rows()[info.param].name + " " + std::to_string(info.param);
   for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
   return name;
+}
+
+// The forms a dependency file may take that the recorded builds need not
+// show: the bumped header's name escaped, on a line of its own, as an empty
+// rule of -MP, with CR LF line ends, or the only prerequisite.
+TEST(DepfileWithout, LeavesOutTheBumpedHeaderInEachWrittenForm) {
+  struct Case {
+    const char* name;
+    const char* depfile;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"one line", "a.o: a.c my\\ dir/v.h b.h\n", "a.o: \\\n  a.c \\\n  b.h\n"},
+      {"continued lines", "a.o: a.c \\\n my\\ dir/v.h \\\n b.h\n", "a.o: \\\n  a.c \\\n  b.h\n"},
+      {"CR LF", "a.o: a.c \\\r\n my\\ dir/v.h\r\n", "a.o: \\\n  a.c\n"},
+      {"-MP's empty rules", "a.o: a.c my\\ dir/v.h b.h\nmy\\ dir/v.h:\nb.h:\n",
+       "a.o: \\\n  a.c \\\n  b.h\nb.h:\n"},
+      {"the only prerequisite", "a.o: my\\ dir/v.h\n", "a.o:\n"},
+      {"a $ and a # in names", "a.o: $$x.c \\#y.h my\\ dir/v.h\n", "a.o: \\\n  $$x.c \\\n  \\#y.h\n"},
+      {"no bumped header", "a.o: a.c b.h\n", "a.o: \\\n  a.c \\\n  b.h\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(depfileWithout(c.depfile, [](const std::string& file) { return file == "my dir/v.h"; }),
+              c.kept);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, RecordedCommand,

@@ -1,5 +1,6 @@
 #include "step_commands.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -20,46 +21,50 @@ struct DepfileWord {
   std::string file;
 };
 
+// The length of a backslash and the line end after it at `i`, or 0.
+std::size_t continuationAt(std::string_view text, std::size_t i) {
+  if (text[i] != '\\' || i + 1 >= text.size()) return 0;
+  if (text[i + 1] == '\n') return 2;
+  if (text[i + 1] != '\r') return 0;
+  return i + 2 < text.size() && text[i + 2] == '\n' ? 3 : 2;
+}
+
+// The word that starts at `i`, which it moves past the word: "\ " and "\#"
+// are a space and a # of the file's name, "$$" a $.
+DepfileWord depfileWordAt(std::string_view text, std::size_t& i) {
+  DepfileWord word;
+  while (i < text.size() && !isSpace(text[i]) && continuationAt(text, i) == 0) {
+    const std::string_view next = text.substr(i, 2);
+    if (next == "\\ " || next == "\\#" || next == "$$") {
+      word.written += next;
+      word.file += next[1];
+      i += 2;
+    } else {
+      word.written += text[i];
+      word.file += text[i];
+      ++i;
+    }
+  }
+  return word;
+}
+
 // The rules of a dependency file, each the words of one logical line (a
 // backslash before a line end goes on with the next).
 std::vector<std::vector<DepfileWord>> depfileRules(std::string_view text) {
   std::vector<std::vector<DepfileWord>> rules(1);
   std::size_t i = 0;
   while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
-      i += text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n' ? 3U : 2U;
-      continue;
-    }
-    if (c == '\n') {
+    const std::size_t continuation = continuationAt(text, i);
+    if (continuation != 0) {
+      i += continuation;
+    } else if (text[i] == '\n') {
       rules.emplace_back();
       ++i;
-      continue;
-    }
-    if (isSpace(c)) {
+    } else if (isSpace(text[i])) {
       ++i;
-      continue;
+    } else {
+      rules.back().push_back(depfileWordAt(text, i));
     }
-    DepfileWord word;
-    while (i < text.size() && !isSpace(text[i])) {
-      const char d = text[i];
-      if (d == '\\' && i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '#')) {
-        word.written += text.substr(i, 2);
-        word.file += text[i + 1];
-        i += 2;
-      } else if (d == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
-        break;
-      } else if (d == '$' && i + 1 < text.size() && text[i + 1] == '$') {
-        word.written += "$$";
-        word.file += '$';
-        i += 2;
-      } else {
-        word.written += d;
-        word.file += d;
-        ++i;
-      }
-    }
-    rules.back().push_back(word);
   }
   return rules;
 }
@@ -175,7 +180,7 @@ Arguments withPathReplaced(Arguments arguments, std::string_view from, std::stri
     if (argument == from) {
       argument = std::string(to);
     } else if (argument.size() > from.size() && argument[0] == '-' && endsWith(argument, from)) {
-      argument = argument.substr(0, argument.size() - from.size()) + std::string(to);
+      argument.replace(argument.size() - from.size(), from.size(), to);
     }
   }
   return arguments;
@@ -223,38 +228,49 @@ bool preprocessingOnly(Arguments& arguments, std::string_view object, std::strin
   return compiles && named;
 }
 
+namespace {
+
+// The rule as it stays when the bumped headers go: "" where nothing stays.
+// An empty rule for a bumped header (-MP) goes with it.
+std::string ruleWithout(const std::vector<DepfileWord>& rule,
+                        const std::function<bool(const std::string&)>& isBumped) {
+  std::vector<const DepfileWord*> targets;
+  std::vector<const DepfileWord*> prerequisites;
+  bool inTargets = true;
+  for (const DepfileWord& word : rule) {
+    if (inTargets) {
+      targets.push_back(&word);
+      if (endsTargets(word)) inTargets = false;
+    } else if (!isBumped(word.file)) {
+      prerequisites.push_back(&word);
+    }
+  }
+  const auto isBumpedTarget = [&](const DepfileWord* target) {
+    std::string file = target->file;
+    if (endsWith(file, ":")) file.pop_back();
+    return file.empty() || isBumped(file);
+  };
+  if (targets.empty() || (!inTargets && prerequisites.empty() &&
+                          std::all_of(targets.begin(), targets.end(), isBumpedTarget)))
+    return "";
+  std::string line;
+  for (const DepfileWord* target : targets) {
+    if (!line.empty()) line += ' ';
+    line += target->written;
+  }
+  for (const DepfileWord* prerequisite : prerequisites) {
+    line += " \\\n  ";
+    line += prerequisite->written;
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
 std::string depfileWithout(std::string_view text,
                            const std::function<bool(const std::string&)>& isBumped) {
   std::string kept;
-  for (const std::vector<DepfileWord>& rule : depfileRules(text)) {
-    std::vector<const DepfileWord*> targets;
-    std::vector<const DepfileWord*> prerequisites;
-    bool inTargets = true;
-    for (const DepfileWord& word : rule) {
-      if (inTargets) {
-        targets.push_back(&word);
-        if (endsTargets(word)) inTargets = false;
-      } else if (!isBumped(word.file)) {
-        prerequisites.push_back(&word);
-      }
-    }
-    if (targets.empty()) continue;
-    // An empty rule for a bumped header (-MP) goes with it.
-    bool onlyBumped = prerequisites.empty();
-    for (const DepfileWord* target : targets) {
-      std::string file = target->file;
-      if (endsWith(file, ":")) file.pop_back();
-      if (!file.empty() && !isBumped(file)) onlyBumped = false;
-    }
-    if (onlyBumped && !inTargets) continue;
-    std::string line;
-    for (const DepfileWord* target : targets) {
-      if (!line.empty()) line += ' ';
-      line += target->written;
-    }
-    for (const DepfileWord* prerequisite : prerequisites) line += " \\\n  " + prerequisite->written;
-    kept += line + "\n";
-  }
+  for (const std::vector<DepfileWord>& rule : depfileRules(text)) kept += ruleWithout(rule, isBumped);
   return kept;
 }
 

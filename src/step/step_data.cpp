@@ -1,7 +1,10 @@
 #include "step_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -118,27 +121,37 @@ std::string dataLine(std::string_view key, std::string_view value) {
   return line;
 }
 
-bool readStepData(std::string_view text, StepData& data, std::string& problem) {
-  for (const auto& [key, value] : readDataEntries(text)) {
-    if (readHeaderKey(key, value, data) || readSourceKey(key, value, data)) continue;
-    if (key == "target") data.target = value;
-    if (key == "output") data.output = value;
-    if (key == "generator") data.generator = value;
-    if (key == "top") data.top = value;
-    if (key == "quorbel") data.quorbel = value;
-    if (key == "stamp") data.stamp = value;
-    if (key == "times") data.times = value;
-    if (key == "number" && !readNumber(value, data.number)) {
-      problem = "the build number " + value + " is no number";
-      return false;
-    }
-    long long limit = 0;
-    if (key == "lock_limit" && (!readNumber(value, limit) || limit > 86400)) {
-      problem = "the lock limit " + value + " is no number of seconds";
-      return false;
-    }
-    if (key == "lock_limit") data.lockLimit = static_cast<int>(limit);
+// The keys of the data that hold one word of text each.
+bool readTextKey(const std::string& key, const std::string& value, StepData& data) {
+  const std::pair<const char*, std::string StepData::*> keys[] = {
+      {"target", &StepData::target}, {"output", &StepData::output},
+      {"generator", &StepData::generator}, {"top", &StepData::top},
+      {"quorbel", &StepData::quorbel}, {"stamp", &StepData::stamp},
+      {"times", &StepData::times}};
+  const auto* found = std::find_if(std::begin(keys), std::end(keys),
+                                  [&](const auto& entry) { return key == entry.first; });
+  if (found == std::end(keys)) return false;
+  data.*(found->second) = value;
+  return true;
+}
+
+bool readNumberKey(const std::string& key, const std::string& value, StepData& data,
+                   std::string& problem) {
+  if (key == "number" && !readNumber(value, data.number)) {
+    problem = "the build number " + value + " is no number";
+    return false;
   }
+  if (key != "lock_limit") return true;
+  long long limit = 0;
+  if (!readNumber(value, limit) || limit > 86400) {
+    problem = "the lock limit " + value + " is no number of seconds";
+    return false;
+  }
+  data.lockLimit = static_cast<int>(limit);
+  return true;
+}
+
+bool isWhole(const StepData& data, std::string& problem) {
   for (const BumpedHeader& header : data.headers) {
     if (header.path.empty() || header.folder.empty()) {
       problem = "a header of the data has no path or no folder";
@@ -152,6 +165,16 @@ bool readStepData(std::string_view text, StepData& data, std::string& problem) {
     }
   }
   return true;
+}
+
+bool readStepData(std::string_view text, StepData& data, std::string& problem) {
+  for (const auto& [key, value] : readDataEntries(text)) {
+    if (readHeaderKey(key, value, data) || readSourceKey(key, value, data) ||
+        readTextKey(key, value, data))
+      continue;
+    if (!readNumberKey(key, value, data, problem)) return false;
+  }
+  return isWhole(data, problem);
 }
 
 CompileData readCompileData(std::string_view text) {

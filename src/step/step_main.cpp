@@ -187,9 +187,9 @@ int runHere(const Arguments& command) {
 
 bool isOneOf(const std::string& path, const std::vector<std::string>& headers) {
   const std::string name = fileNameOf(path);
-  for (const std::string& header : headers)
-    if (fileNameOf(header) == name && sameFile(path, header)) return true;
-  return false;
+  return std::any_of(headers.begin(), headers.end(), [&](const std::string& header) {
+    return fileNameOf(header) == name && sameFile(path, header);
+  });
 }
 
 // The record of a compile: the command, and the response files it names,
@@ -413,6 +413,7 @@ bool readAHeader(const ShownObject& entry, const std::vector<BumpedHeader>& head
   std::string text;
   if (!readFile(absolutePath(entry.record.directory, entry.versionObject + ".d"), text)) return true;
   std::vector<std::string> paths;
+  paths.reserve(headers.size());
   for (const BumpedHeader& header : headers) paths.push_back(header.path);
   bool read = false;
   (void)depfileWithout(text, [&](const std::string& file) {
@@ -546,6 +547,72 @@ int failAndGiveBack(const Link& link, const std::string& message) {
   return kFailed;
 }
 
+// Finds each version object's source among the target's and plans its
+// compile: away from the header where it can, near it (under the lock)
+// where it cannot.
+bool planVersionCompiles(Link& link, std::vector<std::size_t>& near,
+                         std::vector<std::size_t>& away) {
+  for (std::size_t i = 0; i < link.shown.size(); ++i) {
+    ShownObject& entry = link.shown[i];
+    const std::string compiled = absolutePath(entry.record.directory, entry.record.source);
+    const auto source = std::find_if(link.data.sources.begin(), link.data.sources.end(),
+                                     [&](const ShownSource& s) { return s.compiled == compiled; });
+    if (source == link.data.sources.end()) {
+      say("Quorbel's build step finds " + compiled + " among no sources of " + link.data.target +
+          " that show the version; configure the build again.");
+      return false;
+    }
+    entry.source = *source;
+    entry.versionObject = versionObjectOf(entry.record.object);
+    planAwayCompile(entry, link.data.headers);
+    if (!entry.awayCommand.empty() && !writeAwayCopies(entry)) entry.awayCommand.clear();
+    (entry.awayCommand.empty() ? near : away).push_back(i);
+  }
+  return true;
+}
+
+// Compiles the version objects away from the header; those that read it
+// after all (through a file that includes it) are to compile again near it.
+bool compileAway(const Link& link, const std::vector<std::size_t>& away,
+                 std::vector<std::size_t>& again, int& failure) {
+  for (const std::size_t index : away) {
+    const ShownObject& entry = link.shown[index];
+    if (!compileVersionObject(entry, entry.awayCommand)) {
+      failure = failAndGiveBack(link, entry.source.path + ", which shows the version of " +
+                                          link.data.target +
+                                          ", did not compile; the build numbers it was to show "
+                                          "are given back.");
+      return false;
+    }
+    if (readAHeader(entry, link.data.headers)) again.push_back(index);
+  }
+  return true;
+}
+
+// The link, with the version objects in place of the build's, in its
+// arguments and in copies of its response files.
+int linkWithTheVersion(Link& link, const Arguments& command, const std::string& directory) {
+  std::vector<std::string> objects;
+  objects.reserve(link.shown.size());
+  for (const ShownObject& entry : link.shown) objects.push_back(entry.word);
+  const CommandWithFiles run = linkWithVersionObjects(command, objects, responseFilesIn(directory));
+  std::vector<std::string> copies;
+  for (const auto& [copy, text] : run.responseFiles) {
+    if (!writeFile(absolutePath(directory, copy), text))
+      return failAndGiveBack(link, "Quorbel's bump cannot write " + copy + ".");
+    copies.push_back(copy);
+  }
+  const int status = runHere(run.arguments);
+  for (const std::string& copy : copies) removePath(absolutePath(directory, copy));
+  timePart(link.times, "link");
+  reportTimes(link);
+  if (status != 0)
+    return failAndGiveBack(link, "The link of " + link.data.target +
+                                     " failed; the build numbers it took are given back, unless "
+                                     "another link has bumped the header since.");
+  return 0;
+}
+
 int linkTarget(const std::vector<std::string>& words) {
   std::vector<std::string> place;
   Arguments command;
@@ -571,63 +638,19 @@ int linkTarget(const std::vector<std::string>& words) {
 
   std::vector<std::size_t> near;
   std::vector<std::size_t> away;
-  for (std::size_t i = 0; i < link.shown.size(); ++i) {
-    ShownObject& entry = link.shown[i];
-    const std::string compiled = absolutePath(entry.record.directory, entry.record.source);
-    const auto source = std::find_if(link.data.sources.begin(), link.data.sources.end(),
-                                     [&](const ShownSource& s) { return s.compiled == compiled; });
-    if (source == link.data.sources.end()) {
-      say("Quorbel's build step finds " + compiled + " among no sources of " + link.data.target +
-          " that show the version; configure the build again.");
-      return kFailed;
-    }
-    entry.source = *source;
-    entry.versionObject = versionObjectOf(entry.record.object);
-    planAwayCompile(entry, link.data.headers);
-    if (!entry.awayCommand.empty() && !writeAwayCopies(entry)) entry.awayCommand.clear();
-    (entry.awayCommand.empty() ? near : away).push_back(i);
-  }
-
+  if (!planVersionCompiles(link, near, away)) return kFailed;
   timePart(link.times, "prepare");
   int failure = 0;
-  if (!bumpAndCompileNear(link, near, failure)) return failure;
   std::vector<std::size_t> again;
-  for (const std::size_t index : away) {
-    const ShownObject& entry = link.shown[index];
-    if (!compileVersionObject(entry, entry.awayCommand))
-      return failAndGiveBack(link, entry.source.path + ", which shows the version of " +
-                                       link.data.target +
-                                       ", did not compile; the build numbers it was to show are "
-                                       "given back.");
-    if (readAHeader(entry, link.data.headers)) again.push_back(index);
-  }
+  if (!bumpAndCompileNear(link, near, failure) || !compileAway(link, away, again, failure))
+    return failure;
   timePart(link.times, "compile");
   if (!again.empty() && !bumpAndCompileNear(link, again, failure)) return failure;
   for (const ShownObject& entry : link.shown) {
     if (!keepVersionObject(entry, link.data.generator))
       return failAndGiveBack(link, "Quorbel's bump cannot write " + entry.record.object + ".");
   }
-
-  // The link, with the version objects in place of the build's, in its
-  // arguments and in copies of its response files.
-  std::vector<std::string> objects;
-  for (const ShownObject& entry : link.shown) objects.push_back(entry.word);
-  const CommandWithFiles run = linkWithVersionObjects(command, objects, responseFilesIn(directory));
-  std::vector<std::string> copies;
-  for (const auto& [copy, text] : run.responseFiles) {
-    if (!writeFile(absolutePath(directory, copy), text))
-      return failAndGiveBack(link, "Quorbel's bump cannot write " + copy + ".");
-    copies.push_back(copy);
-  }
-  const int status = runHere(run.arguments);
-  for (const std::string& copy : copies) removePath(absolutePath(directory, copy));
-  timePart(link.times, "link");
-  reportTimes(link);
-  if (status != 0)
-    return failAndGiveBack(link, "The link of " + link.data.target +
-                                     " failed; the build numbers it took are given back, unless "
-                                     "another link has bumped the header since.");
-  return 0;
+  return linkWithTheVersion(link, command, directory);
 }
 
 // ---- now, give, lock -------------------------------------------------------

@@ -12,13 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "step_platform.h"
-
-extern char** environ;
 
 const char* const kNullDevice = "/dev/null";
 const char* const kHeaderLineEnd = "\n";
@@ -389,7 +388,10 @@ Waited waitForLock(int fd, const LockWait& wait, LockHolder& holder) {
     // EDEADLK: the system saw a cycle of waits, which the one order of the
     // locks rules out among bumps; another user of the file waits in it.
     if (error != EINTR && error != EDEADLK) return Waited::failed;
-    if (error == EDEADLK) (void)usleep(10000);
+    if (error == EDEADLK) {
+      const timespec pause{0, 10'000'000};
+      (void)nanosleep(&pause, nullptr);
+    }
   }
 }
 
@@ -499,6 +501,7 @@ std::vector<std::string> filesIn(const std::string& folder, std::string_view pre
                                  std::string_view suffix) {
   std::vector<std::string> files;
   if (DIR* listing = opendir(folder.c_str())) {
+    // cppcheck-suppress readdirCalled ; one thread, and glibc deprecates readdir_r
     while (const dirent* entry = readdir(listing)) {
       const std::string_view name = entry->d_name;
       if (name.size() >= prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
@@ -529,9 +532,14 @@ void removePath(const std::string& path) {
   // A folder that the step made holds files and folders only, a few levels
   // deep.
   if (DIR* folder = opendir(path.c_str())) {
+    // cppcheck-suppress readdirCalled ; one thread, and glibc deprecates readdir_r
     while (const dirent* entry = readdir(folder)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != "..") removePath(path + "/" + name);
+      if (name == "." || name == "..") continue;
+      std::string child = path;
+      child += '/';
+      child += name;
+      removePath(child);
     }
     (void)closedir(folder);
   }
