@@ -367,9 +367,10 @@ Waited waitForLock(int fd, const LockWait& wait, LockHolder& holder) {
   const auto start = std::chrono::steady_clock::now();
   bool said = false;
   for (;;) {
-    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+    // Whole seconds fit an int: giveUpAfter is one, and the loop ends there.
+    const int waited = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
     if (!said && waited >= wait.sayAfter) {
       said = true;
       if (wait.saysItWaits) wait.saysItWaits(holderOf(fd));
@@ -378,8 +379,8 @@ Waited waitForLock(int fd, const LockWait& wait, LockHolder& holder) {
       holder = holderOf(fd);
       return Waited::gaveUp;
     }
-    const long next = said ? wait.giveUpAfter : std::min(wait.sayAfter, wait.giveUpAfter);
-    setAlarm(static_cast<int>(std::max<long>(1, next - waited)));
+    const int next = said ? wait.giveUpAfter : std::min(wait.sayAfter, wait.giveUpAfter);
+    setAlarm(std::max(1, next - waited));
     range = wholeFile(F_WRLCK);
     const int result = fcntl(fd, F_SETLKW, &range);
     const int error = errno;
