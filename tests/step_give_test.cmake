@@ -4,10 +4,18 @@
 #
 #   cmake "-DSTEP=<emulator>;<quorbel-step>" -DQUORBEL=<Quorbel as the step names it>
 #         -DDRIVE=<"Z:" under Wine, or ""> -DLINE_END=LF|CRLF -DWORK_DIR=<dir>
-#         -P step_give_test.cmake
+#         ["-DEMULATOR=<qemu-user and its arguments>"] -P step_give_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/folder")
+if(EMULATOR)
+  # qemu-user emulates the step but not what it starts: the step starts a
+  # script of this machine, which runs Quorbel in the emulator.
+  list(JOIN EMULATOR "\" \"" emulator)
+  file(WRITE "${WORK_DIR}/quorbel.sh" "#!/bin/sh\nexec \"${emulator}\" \"${QUORBEL}\" \"$@\"\n")
+  file(CHMOD "${WORK_DIR}/quorbel.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(QUORBEL "${WORK_DIR}/quorbel.sh")
+endif()
 set(end "\n")
 if(LINE_END STREQUAL "CRLF")
   set(end "\r\n")
