@@ -12,6 +12,8 @@ if [[ $(id -u) != 0 ]]; then
   echo "SKIP: only root can make the users that these tests build as"
   exit 0
 fi
+# The tools that make users live in sbin, which a PATH may leave out.
+PATH=$PATH:/usr/sbin:/sbin
 getent group quorbel-share > /dev/null || groupadd quorbel-share
 for user in quorbel-a quorbel-b; do
   if ! id "$user" > /dev/null 2>&1; then
