@@ -10,6 +10,7 @@
 #         -DROUNDS=<n> -P hello_build.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/median.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 run(${CMAKE_COMMAND} --install "${QUORBEL_BUILD_DIR}" --prefix "${WORK_DIR}/prefix")
@@ -20,14 +21,6 @@ foreach(bump ON OFF)
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
   run(${CMAKE_COMMAND} --build "${WORK_DIR}/${bump}/build")
 endforeach()
-
-function(median values out_var)
-  list(SORT values COMPARE NATURAL)
-  list(LENGTH values count)
-  math(EXPR middle "${count} / 2")
-  list(GET values ${middle} value)
-  set(${out_var} ${value} PARENT_SCOPE)
-endfunction()
 
 # The microseconds that the command takes.
 function(time_of out_var)

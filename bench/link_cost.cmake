@@ -12,6 +12,7 @@
 #
 # Run it on a quiet machine, or pinned to a processor of its own (taskset).
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/median.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 run(${CMAKE_COMMAND} --install "${QUORBEL_BUILD_DIR}" --prefix "${WORK_DIR}/prefix")
@@ -41,14 +42,6 @@ foreach(tree IN LISTS trees)
     "-DQUORBEL_STEP_TIMES=${WORK_DIR}/${tree}.times" -DCMAKE_BUILD_TYPE=Release)
   run(${CMAKE_COMMAND} --build "${WORK_DIR}/${tree}")
 endforeach()
-
-function(median values out_var)
-  list(SORT values COMPARE NATURAL)
-  list(LENGTH values count)
-  math(EXPR middle "${count} / 2")
-  list(GET values ${middle} value)
-  set(${out_var} ${value} PARENT_SCOPE)
-endfunction()
 
 # The durations in ms of this round's links (the programs' edges) in
 # .ninja_log. Every program links each round, so its last entry is this

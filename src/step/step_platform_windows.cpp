@@ -10,6 +10,7 @@
 #include <string>
 
 #include "step_platform.h"
+#include "windows_text.h"
 
 const char* const kNullDevice = "NUL";
 const char* const kHeaderLineEnd = "\r\n";
@@ -22,25 +23,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // keeps other processes from the bytes that a lock covers, and the file's
 // own bytes (who holds it) must stay readable.
 constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
-
-std::wstring wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), length);
-  return result;
-}
-
-std::string utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, result.data(), length, nullptr, nullptr);
-  return result;
-}
 
 std::string slashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
