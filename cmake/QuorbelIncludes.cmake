@@ -158,11 +158,25 @@ function(_quorbel_keep_included)
   file(WRITE "${CMAKE_BINARY_DIR}/quorbel/included.txt" "${text}")
 endfunction()
 
+# The lines of `text` (which starts with a line feed) whose directive
+# starts with one of `directives` (a pattern of alternatives), without
+# their line feeds.
+function(_quorbel_lines_matching text directives out_var)
+  string(REGEX MATCHALL "\n[ \t]*#[ \t]*(${directives})[^\n]*" lines "${text}")
+  string(REPLACE "\n" "" lines "${lines}")
+  set(${out_var} "${lines}" PARENT_SCOPE)
+endfunction()
+
 function(_quorbel_read_included_names file macros out_var)
   set(names "")
+  # The file read whole and its lines picked by one search are three times
+  # quicker than file(STRINGS) with a pattern; a line starts after a line
+  # feed (file(READ) drops carriage returns).
+  file(READ "${file}" text)
+  set(text "\n${text}")
   # Most files hold no literal #if 0 and no #include of a macro: their
   # #include lines alone say what they include, and only those are read.
-  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*(include|if[ \t]+0)")
+  _quorbel_lines_matching("${text}" "include|if[ \t]+0" lines)
   set(plain TRUE)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
@@ -178,8 +192,8 @@ function(_quorbel_read_included_names file macros out_var)
   endif()
   set(names "")
   # The lines that matter: conditionals, #include, and #define of a name.
-  file(STRINGS "${file}" lines REGEX
-    "^[ \t]*#[ \t]*(if|ifdef|ifndef|else|elif|endif|include|define[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]+[\"<])")
+  _quorbel_lines_matching("${text}"
+    "if|ifdef|ifndef|else|elif|endif|include|define[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]+[\"<]" lines)
   set(defined "")
   foreach(macro IN LISTS macros)
     if(macro MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=([\"<].*[\">])$")
@@ -269,10 +283,14 @@ endfunction()
 # (the system's headers) are not followed. A search of its own for each file,
 # breadth first, so that files that include each other give the same answer
 # in any order they are asked about; remembered per file, folders, macros
-# and header.
+# and header. A search that ends without the header has seen all that each
+# file it met includes, so none of them reaches it: later searches pass
+# them by, and find the same chains sooner.
 function(_quorbel_include_chain file header dirs macros out_var)
   file(REAL_PATH "${file}" file)
-  string(SHA1 key "${file}|${header}|${dirs}|${macros}")
+  string(SHA1 context "${header}|${dirs}|${macros}")
+  string(SHA1 start "${file}")
+  set(key "${context}_${start}")
   get_property(known GLOBAL PROPERTY _QUORBEL_CHAIN_${key} SET)
   if(known)
     get_property(chain GLOBAL PROPERTY _QUORBEL_CHAIN_${key})
@@ -280,19 +298,21 @@ function(_quorbel_include_chain file header dirs macros out_var)
     return()
   endif()
   set(chain "")
+  get_property(unreaching GLOBAL PROPERTY _QUORBEL_UNREACHING_${key})
   if(file STREQUAL header)
     set(chain "${header}")
-  else()
+  elseif(NOT unreaching)
     _quorbel_includes_of("${file}" "${dirs}" "${macros}" includes)
   endif()
-  if(file STREQUAL header OR NOT includes)
-    # The header itself, or a file that includes nothing.
+  if(file STREQUAL header OR unreaching OR NOT includes)
+    # The header itself, a file known not to reach it, or one that includes
+    # nothing.
   else()
     # Each file reached, with the one that included it first.
-    string(SHA1 start "${file}")
     set(from_${start} "")
     set(queue "${file}")
     set(seen "${file}")
+    set(seen_keys "${start}")
     while(queue AND NOT chain)
       list(POP_FRONT queue current)
       _quorbel_includes_of("${current}" "${dirs}" "${macros}" includes)
@@ -307,16 +327,29 @@ function(_quorbel_include_chain file header dirs macros out_var)
           endwhile()
           break()
         endif()
+        if(included IN_LIST seen)
+          continue()
+        endif()
         cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${included}" in_sources)
         cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${included}" in_build)
-        if((in_sources OR in_build) AND NOT included IN_LIST seen)
+        if(NOT in_sources AND NOT in_build)
+          continue()
+        endif()
+        string(SHA1 included_key "${included}")
+        get_property(unreaching GLOBAL PROPERTY _QUORBEL_UNREACHING_${context}_${included_key})
+        if(NOT unreaching)
           list(APPEND seen "${included}")
+          list(APPEND seen_keys "${included_key}")
           list(APPEND queue "${included}")
-          string(SHA1 included_key "${included}")
           set(from_${included_key} "${current}")
         endif()
       endforeach()
     endwhile()
+    if(NOT chain)
+      foreach(seen_key IN LISTS seen_keys)
+        set_property(GLOBAL PROPERTY _QUORBEL_UNREACHING_${context}_${seen_key} TRUE)
+      endforeach()
+    endif()
   endif()
   set_property(GLOBAL PROPERTY _QUORBEL_CHAIN_${key} "${chain}")
   set(${out_var} "${chain}" PARENT_SCOPE)

@@ -7,12 +7,20 @@
 # a macro, a precompiled header, an -include, a program that finds it
 # through CMAKE_INCLUDE_CURRENT_DIR, and a program of the folder that
 # compiles a source that shows it. Another library's version.h is not the
-# header, and an #include inside #if 0 includes nothing. A call outside the
+# header, and an #include inside #if 0 includes nothing, with Windows line
+# ends as with Unix ones. A call outside the
 # target's folder, and targets that are never built from sources of their
 # own, are refused too. A folder whose name holds "]]" and a space changes
 # nothing: the paths are data, never code.
 set(source "${WORK_DIR}/source]] [[x")
 use_project(checks)
+# Two sources with Windows line ends: one that includes the header only
+# inside #if 0, one that includes it.
+foreach(crlf disabled.cpp hidden.cpp)
+  file(READ "${source}/${crlf}" text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${source}/${crlf}" "${text}")
+endforeach()
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" source_re "${source}")
 set(header_re "${source_re}/version[.]h")
 set(configure ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${GENERATOR}"
