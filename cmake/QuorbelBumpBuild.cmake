@@ -1204,12 +1204,10 @@ function(_quorbel_warn_of_a_number_past_16_bits target header)
   if(NOT resources)
     return()
   endif()
-  if(number GREATER 65535)
-    math(EXPR shown "${number} % 65536")
-    message(WARNING "quorbel_bump_build(${target}): the build number in ${header} is "
-      "${number}, past 65535: ${target}'s VERSIONINFO resource holds each of its numbers in 16 "
-      "bits and shows it as ${shown}. Start a new version with a lower build number.")
-  endif()
+  math(EXPR shown "${number} % 65536")
+  message(WARNING "quorbel_bump_build(${target}): the build number in ${header} is "
+    "${number}, past 65535: ${target}'s VERSIONINFO resource holds each of its numbers in 16 "
+    "bits and shows it as ${shown}. Start a new version with a lower build number.")
 endfunction()
 
 # The deferred step of the project, once every folder is read and wired. It
