@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform.h"
-#include "windows_text.h"
+#include "text_windows.h"
 
 namespace {
 

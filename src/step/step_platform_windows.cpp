@@ -10,7 +10,7 @@
 #include <string>
 
 #include "step_platform.h"
-#include "windows_text.h"
+#include "text_windows.h"
 
 const char* const kNullDevice = "NUL";
 const char* const kHeaderLineEnd = "\r\n";

@@ -1,4 +1,4 @@
-#include "windows_text.h"
+#include "text_windows.h"
 
 #include <windows.h>
 
