@@ -16,6 +16,12 @@ std::string hex(std::uint64_t value) {
   return text;
 }
 
+// A first line that holds `number`, for Quorbel to raise by one: all that it
+// reads of a header.
+std::string seedLine(const std::string& fields, long long number) {
+  return "#define FILEVER        " + fields + "," + std::to_string(number) + "\n";
+}
+
 }  // namespace
 
 void say(const std::string& text) { sayNow(text + "\n", false); }
@@ -112,7 +118,7 @@ bool goOnFromTheCount(const BumpedHeader& header) {
   const bool isCounted = readFile(countFileOf(header), count) && countedOf(count, fields, counted);
   std::string seed;
   if (isCounted && (given || number < counted)) {
-    seed = "#define FILEVER        " + fields + "," + std::to_string(counted) + "\n";
+    seed = seedLine(fields, counted);
   } else if (given && !isCounted && !header.from.empty() && !readFile(header.from, seed)) {
     seed.clear();
   }
@@ -186,7 +192,7 @@ bool writeGivenNumber(const std::string& quorbel, const BumpedHeader& header, lo
   std::string now;
   if (readFile(header.path, now) && now == headerText(fields, number))
     return makeFolders(header.folder) && writeFile(givenMarkOf(header), fingerprintOf(header.path));
-  const std::string seed = "#define FILEVER        " + fields + "," + std::to_string(number - 1) + "\n";
+  const std::string seed = seedLine(fields, number - 1);
   int status = 0;
   if (!makeFolders(folderOf(header.path)) || !writeInPlace(header.path, seed) ||
       !makeFolders(header.folder) || !runProgram({quorbel, header.path}, header.folder, status))

@@ -309,8 +309,8 @@ std::vector<ShownObject> shownObjectsOf(const Arguments& command, const std::str
     const std::string object = absolutePath(directory, word);
     std::string text;
     ShownObject entry;
-    if (!fileExists(recordPathOf(object)) || !readFile(recordPathOf(object), text) ||
-        !readRecord(text, entry.record) || entry.record.folder != folder)
+    if (!readFile(recordPathOf(object), text) || !readRecord(text, entry.record) ||
+        entry.record.folder != folder)
       continue;
     entry.word = word;
     shown.push_back(std::move(entry));

@@ -86,6 +86,22 @@ function(main_source path)
 endfunction()
 
 # Copies one of the projects beside this file into `source`.
+# Two programs, one and two, each showing version.h (1,0,0,0) from a version
+# source of its own.
+function(write_two_programs)
+  write_project(CMakeLists.txt "
+foreach(program one two)
+  add_executable(\${program} \${program}.cpp \${program}_version.cpp)
+  quorbel_bump_build(\${program} HEADER version.h SOURCES \${program}_version.cpp)
+endforeach()
+")
+  write_header("${source}/version.h" "1,0,0,0")
+  foreach(program one two)
+    version_source(${program}_version.cpp ${program}Version)
+    main_source(${program}.cpp ${program}Version)
+  endforeach()
+endfunction()
+
 function(use_project name)
   file(COPY "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/projects/${name}/" DESTINATION "${source}")
 endfunction()

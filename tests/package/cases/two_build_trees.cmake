@@ -4,17 +4,7 @@
 # shell and a script have it): the bumps of all of them wait for each other
 # (a lock keyed on the header, for the machine), so no two ever overlap and
 # no number is shown twice. No lock file is left once they are done.
-write_project(CMakeLists.txt "
-foreach(program one two)
-  add_executable(\${program} \${program}.cpp \${program}_version.cpp)
-  quorbel_bump_build(\${program} HEADER version.h SOURCES \${program}_version.cpp)
-endforeach()
-")
-write_header("${source}/version.h" "1,0,0,0")
-foreach(program one two)
-  version_source(${program}_version.cpp ${program}Version)
-  main_source(${program}.cpp ${program}Version)
-endforeach()
+write_two_programs()
 set(probe "${WORK_DIR}/probe_quorbel.sh")
 write_overlap_probe("${probe}" "${WORK_DIR}/probe" "${QUORBEL_BUILD_DIR}/Quorbel")
 file(MAKE_DIRECTORY "${WORK_DIR}/other-tmp" "${WORK_DIR}/c/tmp")
