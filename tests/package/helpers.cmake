@@ -232,17 +232,20 @@ endfunction()
 
 # The users of a shared machine that a case builds as (users.sh made them, in
 # the package_users test), and a folder they can all read, USERS_DIR, with an
-# installed Quorbel in its prefix/. A case that needs them ends, skipped,
-# where they could not be made.
-function(skip_without_users)
-  execute_process(COMMAND id quorbel-a RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 0 OR NOT EXISTS "${USERS_DIR}/prefix")
+# installed Quorbel in its prefix/. A case that needs them starts with this:
+# it ends, skipped, where they could not be made, and otherwise builds in
+# `share`, a new folder of its own that they can reach (`source` in it).
+macro(start_in_users_share name)
+  execute_process(COMMAND id quorbel-a RESULT_VARIABLE users_status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT users_status EQUAL 0 OR NOT EXISTS "${USERS_DIR}/prefix")
     message(STATUS "SKIP: the users of a shared machine are not there (the tests run as root)")
-    set(skip TRUE PARENT_SCOPE)
-  else()
-    set(skip FALSE PARENT_SCOPE)
+    return()
   endif()
-endfunction()
+  string(MAKE_C_IDENTIFIER "${GENERATOR}" generator_id)
+  set(share "${USERS_DIR}/${name}_${generator_id}")
+  file(REMOVE_RECURSE "${share}")
+  set(source "${share}/source")
+endmacro()
 
 # A command as `user` runs it, with the environment of a new login of theirs
 # (root's HOME and TMPDIR stay out).

@@ -4,13 +4,7 @@
 # file of yours) is refused, with a sentence naming it and its owner, and
 # your file stays as it was; once your own is there, their lock on your
 # header fails at once, and your builds go on without waiting.
-skip_without_users()
-if(skip)
-  return()
-endif()
-set(share "${USERS_DIR}/other_user")
-file(REMOVE_RECURSE "${share}")
-set(source "${share}/source")
+start_in_users_share(other_user)
 use_project(consumer)
 file(WRITE "${share}/mine.txt" "mine\n")
 file(MAKE_DIRECTORY "${share}/build")

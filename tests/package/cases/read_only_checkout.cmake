@@ -3,14 +3,7 @@
 # any file): the header that FROM makes in the build tree is the build's,
 # which bumps it, writes a given number into it, and makes it anew from the
 # committed file of a new version. Its folder is made where it is missing.
-skip_without_users()
-if(skip)
-  return()
-endif()
-string(MAKE_C_IDENTIFIER "${GENERATOR}" generator_id)
-set(share "${USERS_DIR}/read_only_${generator_id}")
-file(REMOVE_RECURSE "${share}")
-set(source "${share}/source")
+start_in_users_share(read_only)
 file(COPY "${QUORBEL_SOURCE_DIR}/examples/hello/" DESTINATION "${source}")
 file(RENAME "${source}/version.h" "${source}/version.h.in")
 file(READ "${source}/CMakeLists.txt" lists)

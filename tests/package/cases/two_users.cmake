@@ -2,14 +2,7 @@
 # folder of their own at once, round after round: their bumps take turns, so
 # that no two overlap and no number is shown twice. The lock lives in a
 # folder of the header's group, that only its members can enter.
-skip_without_users()
-if(skip)
-  return()
-endif()
-string(MAKE_C_IDENTIFIER "${GENERATOR}" generator_id)
-set(share "${USERS_DIR}/two_users_${generator_id}")
-file(REMOVE_RECURSE "${share}")
-set(source "${share}/source")
+start_in_users_share(two_users)
 write_two_programs()
 run(chown quorbel-a:quorbel-share "${source}/version.h")
 run(chmod 0664 "${source}/version.h")
