@@ -5,6 +5,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 std::wstring wide(std::string_view text);
 std::string utf8(std::wstring_view text);
+
+// The command line that CreateProcessW takes for these UTF-8 arguments,
+// each quoted so that the C runtime's parsing gives it back unchanged,
+// whatever spaces, quotes and backslashes it holds.
+std::wstring commandLineOf(const std::vector<std::string>& arguments);

@@ -4,43 +4,11 @@
 #include <stdexcept>
 
 #include "platform.h"
+#include "text_windows.h"
 #include "test_platform.h"
 
 namespace {
 
-// Quotes one argument so that the C runtime's parsing of the command line
-// gives it back unchanged, whatever spaces, quotes and backslashes it holds.
-std::wstring quoted(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
-    return argument;
-  }
-  std::wstring result = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count double only before a quote.
-    result.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    result.push_back(c);
-  }
-  result.append(2 * backslashes, L'\\');
-  result.push_back(L'"');
-  return result;
-}
-
-std::wstring commandLine(const std::vector<std::string>& command) {
-  std::wstring line;
-  for (const std::string& argument : command) {
-    if (!line.empty()) line.push_back(L' ');
-    // The arguments are UTF-8, which MinGW's path would take for the ANSI
-    // code page.
-    line += quoted(std::filesystem::u8path(argument).wstring());
-  }
-  return line;
-}
 
 HANDLE inheritableFile(const std::filesystem::path& path) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -79,7 +47,7 @@ Child startChild(const std::vector<std::string>& command,
   startup.StartupInfo.hStdError = err;
   startup.lpAttributeList = list;
   PROCESS_INFORMATION process{};
-  std::wstring line = commandLine(command);
+  std::wstring line = commandLineOf(command);
   // Under Wine, with several processes starting and ending at once, a child
   // now and then dies in its start-up before it runs any of its own code, and
   // CreateProcessW fails with ERROR_INTERNAL_ERROR. Nothing ran, so starting

@@ -29,27 +29,6 @@ std::string slashes(std::string path) {
   return path;
 }
 
-// An argument as the C runtime's command-line parser reads it back.
-void appendQuoted(std::wstring& line, const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += argument;
-    return;
-  }
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(2 * backslashes, L'\\');
-  line += L'"';
-}
-
 bool readHandle(HANDLE handle, std::string& content) {
   content.clear();
   char block[65536];
@@ -122,11 +101,7 @@ bool rewriteLockFile(HANDLE handle, std::string_view content) {
 
 bool runProgram(const std::vector<std::string>& arguments, const std::string& directory,
                 int& status) {
-  std::wstring line;
-  for (const std::string& argument : arguments) {
-    if (!line.empty()) line += L' ';
-    appendQuoted(line, wide(argument));
-  }
+  std::wstring line = commandLineOf(arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
