@@ -44,3 +44,34 @@ string(REGEX REPLACE "[ \n]+" " " flat "${out}")
 if(status EQUAL 0 OR NOT flat MATCHES "${source}/later.cpp includes ${source}/d.h, which includes ${source}/c.h")
   message(FATAL_ERROR "a configure did not read again a file changed since the last:\n${out}")
 endif()
+
+# A configure that passed its check keeps what the check read: a configure
+# again checks again where a target's properties changed since, or where a
+# file that an include would now find first has appeared, and finds the
+# header through them.
+write_project(CMakeLists.txt "
+add_executable(app main.cpp s1.cpp s2.cpp later.cpp)
+target_include_directories(app PRIVATE \${FIRST} second)
+quorbel_bump_build(app HEADER version.h SOURCES s1.cpp s2.cpp)
+")
+file(WRITE "${source}/later.cpp" "#include \"e.h\"\n")
+file(WRITE "${source}/second/e.h" "#define E 1\n")
+file(WRITE "${source}/third/e.h" "#include \"../c.h\"\n")
+file(MAKE_DIRECTORY "${source}/first")
+file(REMOVE_RECURSE "${build}")
+configure(-DFIRST=first)
+set(chain "${source}/later.cpp includes ${source}/[a-z]+/e.h, which includes ${source}/c.h")
+foreach(change "-DFIRST=third" "a new first/e.h")
+  if(change MATCHES "^-D")
+    execute_process(COMMAND ${configure} ${change}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  else()
+    configure(-DFIRST=first)
+    file(WRITE "${source}/first/e.h" "#include \"../c.h\"\n")
+    execute_process(COMMAND ${configure} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  endif()
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+  if(status EQUAL 0 OR NOT flat MATCHES "${chain}")
+    message(FATAL_ERROR "a configure again after ${change} did not check again:\n${out}")
+  endif()
+endforeach()
