@@ -64,30 +64,18 @@ function(_quorbel_shell_word word kind out_var)
   set(${out_var} "'${word}'" PARENT_SCOPE)
 endfunction()
 
-# Puts the step ahead again where the project set the target's launcher
-# after the call, which replaced it; the project's runs after the step.
-function(_quorbel_keep_launchers target)
-  foreach(kind IN ITEMS COMPILE LINK)
-    get_property(ours TARGET ${target} PROPERTY _QUORBEL_LAUNCH_${kind})
-    get_property(now TARGET ${target} PROPERTY RULE_LAUNCH_${kind})
-    string(FIND "${now}" "${ours}" at)
-    if(NOT at EQUAL 0)
-      set_property(TARGET ${target} PROPERTY RULE_LAUNCH_${kind} "${ours}${now}")
-    endif()
+# Puts the step ahead of the launchers of the targets that bump at the
+# link, once the whole project is read: the project's own, set before the
+# call or after it, run after the step. A target's launcher property falls
+# back on its folder's, and that on the build's.
+function(_quorbel_set_launchers targets)
+  foreach(target IN LISTS targets)
+    foreach(kind IN ITEMS COMPILE LINK)
+      get_property(ours TARGET ${target} PROPERTY _QUORBEL_LAUNCH_${kind})
+      get_property(theirs TARGET ${target} PROPERTY RULE_LAUNCH_${kind})
+      set_property(TARGET ${target} PROPERTY RULE_LAUNCH_${kind} "${ours}${theirs}")
+    endforeach()
   endforeach()
-endfunction()
-
-# Whether the compiler of `source` takes -iquote, as GCC and Clang do (1 or
-# 0): with it the step compiles the version source away from the header,
-# while other links bump it.
-function(_quorbel_takes_iquote target source out_var)
-  _quorbel_source_language(${target} "${source}" language)
-  set(takes 0)
-  if(language MATCHES "^(C|CXX|OBJC|OBJCXX)$"
-      AND CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
-    set(takes 1)
-  endif()
-  set(${out_var} ${takes} PARENT_SCOPE)
 endfunction()
 
 # The stand-in of a resource script: a script of one resource and of the
@@ -121,101 +109,121 @@ function(_quorbel_resource_standin target source header_list standin)
   target_sources(${target} PRIVATE "${standin}")
 endfunction()
 
-# What every target's launchers and data share, made once a configure: the
-# step's word in a launcher of each kind, and the data lines of the build.
-function(_quorbel_at_link_common)
-  get_property(known GLOBAL PROPERTY _QUORBEL_AT_LINK_COMMON SET)
-  if(known)
-    return()
+# What the targets of the current folder that bump at the link share: the
+# build's lines of the step's data, the start of their launchers of each
+# kind, and the programs of the bump that the project builds. The build's
+# part is made once a configure.
+function(_quorbel_at_link_common data_var compile_var link_var built_var)
+  get_property(common GLOBAL PROPERTY _QUORBEL_LINK_DATA)
+  if(NOT common)
+    _quorbel_step_program(step)
+    foreach(kind IN ITEMS COMPILE LINK)
+      _quorbel_shell_word("${step}" ${kind} word)
+      set_property(GLOBAL PROPERTY _QUORBEL_STEP_WORD_${kind} "${word}")
+    endforeach()
+    _quorbel_program_path(quorbel)
+    _quorbel_find_built_programs()
+    set(generator make)
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      set(generator ninja)
+    endif()
+    string(CONCAT common "generator=${generator}\ntop=${CMAKE_BINARY_DIR}\nquorbel=${quorbel}\n"
+      "lock_limit=${QUORBEL_LOCK_LIMIT}\ntimes=${QUORBEL_STEP_TIMES}\n")
+    set_property(GLOBAL PROPERTY _QUORBEL_LINK_DATA "${common}")
   endif()
-  set_property(GLOBAL PROPERTY _QUORBEL_AT_LINK_COMMON TRUE)
-  _quorbel_step_program(step)
-  foreach(kind IN ITEMS COMPILE LINK)
-    _quorbel_shell_word("${step}" ${kind} word)
-    set_property(GLOBAL PROPERTY _QUORBEL_STEP_WORD_${kind} "${word}")
-  endforeach()
-  _quorbel_program(quorbel)
-  if(TARGET "${quorbel}")
-    set(quorbel "$<TARGET_FILE:${quorbel}>")
+  # A target's folder is quorbel/<target> of this folder; a target's name
+  # holds neither a quote nor a $.
+  string(REPLACE "'" "'\\''" folder "${CMAKE_CURRENT_BINARY_DIR}/quorbel/")
+  string(REPLACE "$" "$$" doubled "${folder}")
+  get_property(compile_step GLOBAL PROPERTY _QUORBEL_STEP_WORD_COMPILE)
+  get_property(link_step GLOBAL PROPERTY _QUORBEL_STEP_WORD_LINK)
+  # make's links live in scripts of their own, which take $ as it is.
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+    set(link_folder "${folder}")
+  else()
+    set(link_folder "${doubled}")
   endif()
-  set(generator make)
-  if(CMAKE_GENERATOR MATCHES "Ninja")
-    set(generator ninja)
-  endif()
-  _quorbel_data_lines(common generator ${generator} top "${CMAKE_BINARY_DIR}"
-    quorbel "${quorbel}" lock_limit "${QUORBEL_LOCK_LIMIT}" times "${QUORBEL_STEP_TIMES}")
-  set_property(GLOBAL PROPERTY _QUORBEL_LINK_DATA "${common}")
+  get_property(built GLOBAL PROPERTY _QUORBEL_BUILT_PROGRAMS)
+  set(${data_var} "${common}" PARENT_SCOPE)
+  set(${compile_var} "${compile_step} compile '${doubled}" PARENT_SCOPE)
+  set(${link_var} "${link_step} link '${link_folder}" PARENT_SCOPE)
+  set(${built_var} "${built}" PARENT_SCOPE)
 endfunction()
 
-# The lines of the step's data file for the target: which Quorbel to run,
-# the headers and the version sources. Some are generator expressions, one
-# value per configuration.
-function(_quorbel_link_data target sources compiled out_var)
-  get_property(common GLOBAL PROPERTY _QUORBEL_LINK_DATA)
+# The path of the Quorbel that the step runs, as its data names it: one for
+# every configuration.
+function(_quorbel_program_path out_var)
+  _quorbel_program(quorbel)
+  if(TARGET "${quorbel}")
+    get_target_property(imported "${quorbel}" IMPORTED)
+    if(imported)
+      get_target_property(quorbel "${quorbel}" LOCATION)
+    else()
+      get_target_property(quorbel "${quorbel}" _QUORBEL_FIXED_PATH)
+    endif()
+  endif()
+  set(${out_var} "${quorbel}" PARENT_SCOPE)
+endfunction()
+
+# Wires the bump at the link of `target`, whose version sources are
+# `sources`: the step's data for the target (quorbel/<target>/data.txt),
+# which its compiles and its link read, and its launchers. The rest is
+# what _quorbel_at_link_common() gives for the target's folder.
+function(_quorbel_wire_at_link target sources common compile_launch link_launch built)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/quorbel/${target}")
   get_target_property(headers ${target} _QUORBEL_HEADERS)
   set(has_resources 0)
   if(sources MATCHES [[\.[rR][cC](;|$)]])
     set(has_resources 1)
   endif()
-  set(text "target=${target}\noutput=$<TARGET_FILE:${target}>\n${common}")
-  set(index 0)
-  foreach(header IN LISTS headers)
-    _quorbel_bump_folder("${header}" bump_folder)
-    get_target_property(from ${target} _QUORBEL_FROM_${index})
-    string(APPEND text "header.${index}=${header}\nheader.${index}.folder=${bump_folder}\n"
-      "header.${index}.from=${from}\nheader.${index}.resources=${has_resources}\n")
-    math(EXPR index "${index} + 1")
-  endforeach()
-  set(index 0)
-  foreach(source file IN ZIP_LISTS sources compiled)
-    _quorbel_takes_iquote(${target} "${source}" iquote)
-    string(APPEND text "source.${index}=${source}\nsource.${index}.compiled=${file}\n"
-      "source.${index}.iquote=${iquote}\n")
-    math(EXPR index "${index} + 1")
-  endforeach()
-  # A value that holds a backslash or a carriage return is escaped; the rest
-  # of a line is as it was.
-  if(text MATCHES "[\\\r]")
-    string(REGEX REPLACE "[\\]" "\\\\\\\\" text "${text}")
-    string(REPLACE "\r" "\\r" text "${text}")
-  endif()
-  set(${out_var} "${text}" PARENT_SCOPE)
-endfunction()
-
-# Wires the bump at the link of `target`, whose version sources are `sources`.
-function(_quorbel_wire_at_link target sources)
-  _quorbel_at_link_common()
-  get_target_property(binary_dir ${target} BINARY_DIR)
-  set(folder "${binary_dir}/quorbel/${target}")
-  get_target_property(headers ${target} _QUORBEL_HEADERS)
+  set(text "target=${target}\n${common}")
   # The committed files of FROM: a new version there starts the count again.
   set(committed "")
   set(index 0)
   foreach(header IN LISTS headers)
     get_target_property(from ${target} _QUORBEL_FROM_${index})
     list(APPEND committed ${from})
+    get_property(bump_folder GLOBAL PROPERTY "_QUORBEL_BUMP_FOLDER_${header}")
+    if(NOT bump_folder)
+      _quorbel_bump_folder("${header}" bump_folder)
+    endif()
+    string(APPEND text "header.${index}=${header}\nheader.${index}.folder=${bump_folder}\n"
+      "header.${index}.from=${from}\nheader.${index}.resources=${has_resources}\n")
     math(EXPR index "${index} + 1")
   endforeach()
 
-  set(compile_text "")
-  foreach(header IN LISTS headers)
-    string(APPEND compile_text "header=${header}\n")
-  endforeach()
+  # What the build compiles for each: the source, or a resource script's
+  # stand-in.
   set(compiled "")
   set(shown "")
   set(index 0)
   foreach(source IN LISTS sources)
+    _quorbel_source_language(${target} "${source}" language)
+    if(NOT language MATCHES "^(C|CXX|OBJC|OBJCXX|RC)$")
+      get_target_property(call_file ${target} _QUORBEL_CALL_FILE)
+      message(FATAL_ERROR "quorbel_bump_build(${target}) in ${call_file}: ${source} is a "
+        "${language} source, and only C, C++ and Objective-C sources and resource scripts can "
+        "show the version in the link; show it from a source of one of those, or bump with "
+        "EVERY_BUILD.")
+    endif()
+    # With -iquote (GCC, Clang) the step compiles the version source away
+    # from the header, while other links bump it.
+    set(iquote 0)
     if(source MATCHES [[\.[rR][cC]$]])
       cmake_path(GET source FILENAME name)
       set(file "${folder}/${index}/${name}")
       _quorbel_resource_standin(${target} "${source}" "${headers}" "${file}")
-      string(APPEND compile_text "standin=${file}\n")
     else()
       set(file "${source}")
       list(APPEND shown "${source}")
-      string(APPEND compile_text "shown=${file}\n")
+      if(NOT language STREQUAL "RC"
+          AND CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+        set(iquote 1)
+      endif()
     endif()
     list(APPEND compiled "${file}")
+    string(APPEND text "source.${index}=${source}\nsource.${index}.compiled=${file}\n"
+      "source.${index}.iquote=${iquote}\n")
     math(EXPR index "${index} + 1")
   endforeach()
   # Compiled alone: a unity build's file would read the header before the
@@ -228,52 +236,24 @@ function(_quorbel_wire_at_link target sources)
     set_property(SOURCE ${compiled} TARGET_DIRECTORY ${target} APPEND PROPERTY
       OBJECT_DEPENDS ${committed})
   endif()
-  if(compile_text MATCHES "\\\\|\r")
-    # A path that holds a backslash or a carriage return, escaped.
-    set(compile_text "")
-    foreach(header IN LISTS headers)
-      _quorbel_data_line(header "${header}" line)
-      string(APPEND compile_text "${line}")
-    endforeach()
-    foreach(source file IN ZIP_LISTS sources compiled)
-      set(key shown)
-      if(NOT file STREQUAL source)
-        set(key standin)
-      endif()
-      _quorbel_data_line(${key} "${file}" line)
-      string(APPEND compile_text "${line}")
-    endforeach()
+  # A value that holds a backslash or a carriage return is escaped; the rest
+  # of a line is as it was.
+  if(text MATCHES "[\\\r]")
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\r" "\\r" text "${text}")
   endif()
-  _quorbel_write_if_changed("${folder}/compile.txt" "${compile_text}")
+  _quorbel_write_if_changed("${folder}/data.txt" "${text}")
 
-  _quorbel_link_data(${target} "${sources}" "${compiled}" data)
-  file(GENERATE OUTPUT "${folder}/link-$<CONFIG>.txt" CONTENT "${data}" TARGET ${target})
-
-  # The list of what shows the version is part of every compile command of
-  # the target, so that a configure that changes it compiles them again.
-  string(SHA1 list_key "${compile_text}")
+  # What shows the version is part of every compile command of the target,
+  # so that a configure that changes it compiles them again.
+  string(SHA1 list_key "${headers}|${compiled}")
   string(SUBSTRING "${list_key}" 0 12 list_key)
-  string(REPLACE "'" "'\\''" folder_word "${folder}")
-  foreach(kind IN ITEMS COMPILE LINK)
-    get_property(step_word GLOBAL PROPERTY _QUORBEL_STEP_WORD_${kind})
-    set(folder_${kind} "'${folder_word}'")
-    if(CMAKE_GENERATOR MATCHES "Ninja" OR kind STREQUAL "COMPILE")
-      string(REPLACE "$" "$$" folder_${kind} "${folder_${kind}}")
-    endif()
-    get_property(inherited TARGET ${target} PROPERTY RULE_LAUNCH_${kind})
-    if(NOT inherited)
-      get_property(inherited DIRECTORY PROPERTY RULE_LAUNCH_${kind})
-    endif()
-    if(NOT inherited)
-      get_property(inherited GLOBAL PROPERTY RULE_LAUNCH_${kind})
-    endif()
-    if(kind STREQUAL "COMPILE")
-      set(ours "${step_word} compile ${folder_${kind}} ${list_key} <SOURCE> <OBJECT> -- ")
-    else()
-      set(ours "${step_word} link ${folder_${kind}} <TARGET> -- ")
-    endif()
-    set_property(TARGET ${target} PROPERTY RULE_LAUNCH_${kind} "${ours}${inherited}")
-    set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_${kind} "${ours}")
-  endforeach()
-  _quorbel_depend_on_program(${target})
+  set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_COMPILE
+    "${compile_launch}${target}' ${list_key} <SOURCE> <OBJECT> -- ")
+  set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_LINK
+    "${link_launch}${target}' <TARGET> -- ")
+  if(built)
+    add_dependencies(${target} ${built})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY _QUORBEL_AT_LINK ${target})
 endfunction()

@@ -124,7 +124,7 @@ std::string dataLine(std::string_view key, std::string_view value) {
 // The keys of the data that hold one word of text each.
 bool readTextKey(const std::string& key, const std::string& value, StepData& data) {
   const std::pair<const char*, std::string StepData::*> keys[] = {
-      {"target", &StepData::target}, {"output", &StepData::output},
+      {"target", &StepData::target},
       {"generator", &StepData::generator}, {"top", &StepData::top},
       {"quorbel", &StepData::quorbel}, {"stamp", &StepData::stamp},
       {"times", &StepData::times}};
@@ -178,12 +178,14 @@ bool readStepData(std::string_view text, StepData& data, std::string& problem) {
 }
 
 CompileData readCompileData(std::string_view text) {
+  StepData step;
+  for (const auto& [key, value] : readDataEntries(text))
+    if (!readHeaderKey(key, value, step)) (void)readSourceKey(key, value, step);
   CompileData data;
-  for (const auto& [key, value] : readDataEntries(text)) {
-    if (key == "header") data.headers.push_back(value);
-    if (key == "shown") data.shown.push_back(value);
-    if (key == "standin") data.standins.push_back(value);
-  }
+  for (const BumpedHeader& header : step.headers) data.headers.push_back(header.path);
+  // A resource script is compiled from its stand-in, a file of its own.
+  for (const ShownSource& source : step.sources)
+    (source.compiled == source.path ? data.shown : data.standins).push_back(source.compiled);
   return data;
 }
 

@@ -43,13 +43,10 @@ struct ShownSource {
   bool iquote = false;
 };
 
-// What the configure wrote for a target in one configuration, or for the
-// step of a header (EVERY_BUILD, a given number).
+// What the configure wrote for a target, or for the step of a header
+// (EVERY_BUILD, a given number).
 struct StepData {
   std::string target;
-  // The file that the link makes, which tells one configuration's data from
-  // another's.
-  std::string output;
   // "ninja" or "make": how the build shows a command's output.
   std::string generator;
   std::string top;
@@ -68,7 +65,7 @@ struct StepData {
 bool readStepData(std::string_view text, StepData& data, std::string& problem);
 
 // What the target's compiles need: its headers and the files it compiles
-// that show them, as `compile.txt` lists them.
+// that show them, as the target's data lists them.
 struct CompileData {
   std::vector<std::string> headers;
   // The sources that show the version, and the stand-ins of resource

@@ -232,8 +232,8 @@ int compile(const std::vector<std::string>& words) {
   const std::string& source = place[place.size() - 2];
   const std::string& object = place[place.size() - 1];
   std::string text;
-  if (!readFile(folder + "/compile.txt", text)) {
-    say("Quorbel's build step cannot read " + folder + "/compile.txt; configure the build again.");
+  if (!readFile(folder + "/data.txt", text)) {
+    say("Quorbel's build step cannot read " + folder + "/data.txt; configure the build again.");
     return kFailed;
   }
   const CompileData data = readCompileData(text);
@@ -316,23 +316,6 @@ std::vector<ShownObject> shownObjectsOf(const Arguments& command, const std::str
     shown.push_back(std::move(entry));
   }
   return shown;
-}
-
-// The data of the configuration whose link this is: the one whose output
-// the link makes.
-bool dataOfLink(const std::string& folder, const std::string& output, StepData& data) {
-  const std::string made = absolutePath(workingDirectory(), output);
-  for (const std::string& file : filesIn(folder, "link-", ".txt")) {
-    StepData candidate;
-    if (!readData(file, candidate)) return false;
-    if (absolutePath("/", candidate.output) == made) {
-      data = candidate;
-      return true;
-    }
-  }
-  say("Quorbel's build step finds no data for the link of " + output + " in " + folder +
-      "; configure the build again.");
-  return false;
 }
 
 bool startsWithAByteOrderMark(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
@@ -631,7 +614,7 @@ int linkTarget(const std::vector<std::string>& words) {
   // takes the version objects that the build's link made, and no number.
   if (absolutePath(directory, output).find("/CMakeFiles/CMakeRelink.dir/") != std::string::npos)
     return linkAsTheBuildDid(command, directory, link.shown);
-  if (!dataOfLink(folder, output, link.data)) return kFailed;
+  if (!readData(folder + "/data.txt", link.data)) return kFailed;
   link.locking.note = "a build in " + link.data.top + ", linking " + link.data.target;
   link.locking.limit = link.data.lockLimit;
   link.locking.onTerminal = link.data.generator == "ninja";

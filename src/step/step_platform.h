@@ -57,11 +57,6 @@ bool isAbsolutePath(std::string_view path);
 // Whether a file, of any kind, stands at `path`.
 bool fileExists(const std::string& path);
 
-// The files of `folder` whose names begin with `prefix` and end with
-// `suffix`, by their paths, in the order of their names.
-std::vector<std::string> filesIn(const std::string& folder, std::string_view prefix,
-                                 std::string_view suffix);
-
 // Makes the folder and the folders above it where they are missing.
 [[nodiscard]] bool makeFolders(const std::string& path);
 

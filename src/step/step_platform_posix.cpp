@@ -498,23 +498,6 @@ bool fileExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-std::vector<std::string> filesIn(const std::string& folder, std::string_view prefix,
-                                 std::string_view suffix) {
-  std::vector<std::string> files;
-  if (DIR* listing = opendir(folder.c_str())) {
-    // cppcheck-suppress readdirCalled ; one thread, and glibc deprecates readdir_r
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name = entry->d_name;
-      if (name.size() >= prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
-          name.substr(name.size() - suffix.size()) == suffix)
-        files.push_back(folder + "/" + std::string(name));
-    }
-    (void)closedir(listing);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 bool makeFolders(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);

@@ -174,21 +174,6 @@ bool fileExists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::vector<std::string> filesIn(const std::string& folder, std::string_view prefix,
-                                 std::string_view suffix) {
-  std::vector<std::string> files;
-  WIN32_FIND_DATAW found{};
-  const std::wstring pattern = wide(folder + "/" + std::string(prefix) + "*" + std::string(suffix));
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    files.push_back(folder + "/" + utf8(found.cFileName));
-  } while (FindNextFileW(search, &found));
-  (void)FindClose(search);
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 bool makeFolders(const std::string& path) {
   const std::wstring name = wide(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());

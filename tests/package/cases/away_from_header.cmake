@@ -37,8 +37,7 @@ done
 exec "$@"
 ]])
 file(WRITE "${source}/probe.cmake" [[
-file(GLOB data "${BUILD}/quorbel/app/link-*.txt")
-list(GET data 0 data)
+set(data "${BUILD}/quorbel/app/data.txt")
 foreach(field IN ITEMS quorbel header.0 header.0.folder)
   file(STRINGS "${data}" line REGEX "^${field}=")
   string(REGEX REPLACE "^[^=]*=" "" ${field} "${line}")
