@@ -166,17 +166,18 @@ function(_quorbel_program_path out_var)
 endfunction()
 
 # Wires the bump at the link of `target`, whose version sources are
-# `sources`: the step's data for the target (quorbel/<target>/data.txt),
-# which its compiles and its link read, and its launchers. The rest is
-# what _quorbel_at_link_common() gives for the target's folder.
-function(_quorbel_wire_at_link target sources common compile_launch link_launch built)
+# `sources`: its launchers, and its part of the step's data, which its
+# compiles and its link read (`data_var`, for the folder's
+# quorbel/data.txt). The launchers start as _quorbel_at_link_common() gives
+# them for the target's folder.
+function(_quorbel_wire_at_link target sources compile_launch link_launch data_var)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/quorbel/${target}")
   get_target_property(headers ${target} _QUORBEL_HEADERS)
   set(has_resources 0)
   if(sources MATCHES [[\.[rR][cC](;|$)]])
     set(has_resources 1)
   endif()
-  set(text "target=${target}\n${common}")
+  set(text "target=${target}\n")
   # The committed files of FROM: a new version there starts the count again.
   set(committed "")
   set(index 0)
@@ -236,13 +237,7 @@ function(_quorbel_wire_at_link target sources common compile_launch link_launch 
     set_property(SOURCE ${compiled} TARGET_DIRECTORY ${target} APPEND PROPERTY
       OBJECT_DEPENDS ${committed})
   endif()
-  # A value that holds a backslash or a carriage return is escaped; the rest
-  # of a line is as it was.
-  if(text MATCHES "[\\\r]")
-    string(REPLACE "\\" "\\\\" text "${text}")
-    string(REPLACE "\r" "\\r" text "${text}")
-  endif()
-  _quorbel_write_if_changed("${folder}/data.txt" "${text}")
+  set(${data_var} "${text}" PARENT_SCOPE)
 
   # What shows the version is part of every compile command of the target,
   # so that a configure that changes it compiles them again.
@@ -252,8 +247,24 @@ function(_quorbel_wire_at_link target sources common compile_launch link_launch 
     "${compile_launch}${target}' ${list_key} <SOURCE> <OBJECT> -- ")
   set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_LINK
     "${link_launch}${target}' <TARGET> -- ")
-  if(built)
-    add_dependencies(${target} ${built})
+endfunction()
+
+# Writes the step's data of the folder's targets that bump at the link
+# (`text`, their parts), where it changed, after the build's lines; and
+# makes them wait for the programs of the bump that the project builds.
+function(_quorbel_keep_at_link_data targets text common built)
+  set(text "${common}${text}")
+  # A value that holds a backslash or a carriage return is escaped; the rest
+  # of a line is as it was.
+  if(text MATCHES "[\\\r]")
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\r" "\\r" text "${text}")
   endif()
-  set_property(GLOBAL APPEND PROPERTY _QUORBEL_AT_LINK ${target})
+  _quorbel_write_if_changed("${CMAKE_CURRENT_BINARY_DIR}/quorbel/data.txt" "${text}")
+  if(built)
+    foreach(target IN LISTS targets)
+      add_dependencies(${target} ${built})
+    endforeach()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY _QUORBEL_AT_LINK ${targets})
 endfunction()

@@ -887,6 +887,8 @@ endfunction()
 # The deferred step of a folder: each target of the folder that bumps, wired
 # in its way once all its sources are known.
 function(_quorbel_wire_directory)
+  set(at_link "")
+  set(at_link_data "")
   get_property(targets DIRECTORY PROPERTY _QUORBEL_TARGETS)
   list(REMOVE_DUPLICATES targets)
   foreach(target IN LISTS targets)
@@ -930,8 +932,10 @@ function(_quorbel_wire_directory)
       if(NOT DEFINED step_data)
         _quorbel_at_link_common(step_data compile_launch link_launch built)
       endif()
-      _quorbel_wire_at_link(${target} "${all_sources}" "${step_data}" "${compile_launch}"
-        "${link_launch}" "${built}")
+      _quorbel_wire_at_link(${target} "${all_sources}" "${compile_launch}" "${link_launch}"
+        target_data)
+      list(APPEND at_link ${target})
+      string(APPEND at_link_data "${target_data}")
       message(VERBOSE "quorbel_bump_build(${target}): each link of ${target} bumps ${headers} "
         "and compiles ${all_sources} first, in its link step.")
     elseif(way STREQUAL "every_build")
@@ -954,6 +958,9 @@ function(_quorbel_wire_directory)
         "${headers} as it stands.")
     endif()
   endforeach()
+  if(at_link)
+    _quorbel_keep_at_link_data("${at_link}" "${at_link_data}" "${step_data}" "${built}")
+  endif()
 endfunction()
 
 # Under make, which compiles a source again for a change of its flags but

@@ -113,6 +113,22 @@ DataEntries readDataEntries(std::string_view text) {
   return entries;
 }
 
+bool targetPartOf(std::string_view text, std::string_view target, std::string& part) {
+  // A line of the data starts the text or follows a line feed: a value's
+  // own line feeds are escaped.
+  const auto lineStarting = [text](std::string_view start, std::size_t from) {
+    if (from == 0 && text.substr(0, start.size()) == start) return std::size_t{0};
+    const std::size_t at = text.find("\n" + std::string(start), from == 0 ? 0 : from - 1);
+    return at == std::string_view::npos ? at : at + 1;
+  };
+  const std::size_t own = lineStarting("target=" + std::string(target) + "\n", 0);
+  if (own == std::string_view::npos) return false;
+  const std::size_t next = lineStarting("target=", own + 1);
+  part.assign(text.substr(0, lineStarting("target=", 0)));
+  part.append(text.substr(own, next == std::string_view::npos ? next : next - own));
+  return true;
+}
+
 std::string dataLine(std::string_view key, std::string_view value) {
   std::string line(key);
   line += '=';

@@ -17,6 +17,11 @@ using DataEntries = std::vector<std::pair<std::string, std::string>>;
 // The entries of a data file, in order; lines without a "=" are skipped.
 DataEntries readDataEntries(std::string_view text);
 
+// The part of a folder's data that one of its targets reads: the build's
+// lines, before the first "target=" line, and the target's own, from its
+// "target=<name>" line to the next. False where the target has none.
+bool targetPartOf(std::string_view text, std::string_view target, std::string& part);
+
 // One line of a data file, ended by its line feed.
 std::string dataLine(std::string_view key, std::string_view value);
 

@@ -163,15 +163,36 @@ bool splitAtSeparator(const std::vector<std::string>& words, std::vector<std::st
   return true;
 }
 
+bool useData(const std::string& text, const std::string& file, StepData& data) {
+  std::string problem;
+  if (!readStepData(text, data, problem)) {
+    say("Quorbel's build step cannot use " + file + ": " + problem + "; configure the build again.");
+    return false;
+  }
+  return true;
+}
+
 bool readData(const std::string& file, StepData& data) {
   std::string text;
-  std::string problem;
   if (!readFile(file, text)) {
     say("Quorbel's build step cannot read " + file + "; configure the build again.");
     return false;
   }
-  if (!readStepData(text, data, problem)) {
-    say("Quorbel's build step cannot use " + file + ": " + problem + "; configure the build again.");
+  return useData(text, file, data);
+}
+
+// The data of a target, whose folder is quorbel/<target> of the folder
+// whose data.txt holds every target's.
+bool readTargetData(const std::string& folder, std::string& file, std::string& part) {
+  file = folderOf(folder) + "/data.txt";
+  std::string text;
+  if (!readFile(file, text)) {
+    say("Quorbel's build step cannot read " + file + "; configure the build again.");
+    return false;
+  }
+  if (!targetPartOf(text, fileNameOf(folder), part)) {
+    say("Quorbel's build step finds no data for " + fileNameOf(folder) + " in " + file +
+        "; configure the build again.");
     return false;
   }
   return true;
@@ -231,11 +252,9 @@ int compile(const std::vector<std::string>& words) {
   const std::string& folder = place[0];
   const std::string& source = place[place.size() - 2];
   const std::string& object = place[place.size() - 1];
+  std::string file;
   std::string text;
-  if (!readFile(folder + "/data.txt", text)) {
-    say("Quorbel's build step cannot read " + folder + "/data.txt; configure the build again.");
-    return kFailed;
-  }
+  if (!readTargetData(folder, file, text)) return kFailed;
   const CompileData data = readCompileData(text);
   const std::string directory = workingDirectory();
   const std::string compiled = absolutePath(directory, source);
@@ -614,7 +633,9 @@ int linkTarget(const std::vector<std::string>& words) {
   // takes the version objects that the build's link made, and no number.
   if (absolutePath(directory, output).find("/CMakeFiles/CMakeRelink.dir/") != std::string::npos)
     return linkAsTheBuildDid(command, directory, link.shown);
-  if (!readData(folder + "/data.txt", link.data)) return kFailed;
+  std::string file;
+  std::string text;
+  if (!readTargetData(folder, file, text) || !useData(text, file, link.data)) return kFailed;
   link.locking.note = "a build in " + link.data.top + ", linking " + link.data.target;
   link.locking.limit = link.data.lockLimit;
   link.locking.onTerminal = link.data.generator == "ninja";

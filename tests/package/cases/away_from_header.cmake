@@ -37,9 +37,9 @@ done
 exec "$@"
 ]])
 file(WRITE "${source}/probe.cmake" [[
-set(data "${BUILD}/quorbel/app/data.txt")
+set(data "${BUILD}/quorbel/data.txt")
 foreach(field IN ITEMS quorbel header.0 header.0.folder)
-  file(STRINGS "${data}" line REGEX "^${field}=")
+  file(STRINGS "${data}" line REGEX "^${field}=" LIMIT_COUNT 1)
   string(REGEX REPLACE "^[^=]*=" "" ${field} "${line}")
 endforeach()
 set(header "${header.0}")
