@@ -130,6 +130,15 @@ function(_quorbel_at_link_common data_var compile_var link_var built_var)
     string(CONCAT common "generator=${generator}\ntop=${CMAKE_BINARY_DIR}\nquorbel=${quorbel}\n"
       "lock_limit=${QUORBEL_LOCK_LIMIT}\ntimes=${QUORBEL_STEP_TIMES}\n")
     set_property(GLOBAL PROPERTY _QUORBEL_LINK_DATA "${common}")
+    # What else a target's data follows: the languages of the sources'
+    # extensions and their compilers, and this file's own code.
+    file(TIMESTAMP "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" key "%s%f")
+    get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+    foreach(language IN LISTS languages)
+      string(APPEND key "|${language}|${CMAKE_${language}_SOURCE_FILE_EXTENSIONS}|"
+        "${CMAKE_${language}_COMPILER_ID}")
+    endforeach()
+    set_property(GLOBAL PROPERTY _QUORBEL_WIRING_KEY "${key}")
   endif()
   # A target's folder is quorbel/<target> of this folder; a target's name
   # holds neither a quote nor a $.
@@ -166,39 +175,91 @@ function(_quorbel_program_path out_var)
 endfunction()
 
 # Wires the bump at the link of `target`, whose version sources are
-# `sources`: its launchers, and its part of the step's data, which its
-# compiles and its link read (`data_var`, for the folder's
-# quorbel/data.txt). The launchers start as _quorbel_at_link_common() gives
-# them for the target's folder.
-function(_quorbel_wire_at_link target sources compile_launch link_launch data_var)
-  set(folder "${CMAKE_CURRENT_BINARY_DIR}/quorbel/${target}")
+# `sources`: its launchers, which start as _quorbel_at_link_common() gives
+# them for the target's folder, and its version sources' properties. What
+# the target's part of the step's data is made of is `wiring_var`; what the
+# build compiles for each version source (the source, or a resource
+# script's stand-in in its place) is kept for that part, which
+# _quorbel_at_link_data() writes where the folder's wiring changed.
+function(_quorbel_wire_at_link target sources compile_launch link_launch wiring_var)
   get_target_property(headers ${target} _QUORBEL_HEADERS)
+  # The committed files of FROM: a new version there starts the count again.
+  set(froms "")
+  set(index 0)
+  foreach(header IN LISTS headers)
+    get_target_property(from ${target} _QUORBEL_FROM_${index})
+    list(APPEND froms "${from}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(compiled "")
+  set(shown "")
+  set(languages "")
+  foreach(source IN LISTS sources)
+    get_property(language SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY LANGUAGE)
+    list(APPEND languages "${language}")
+    if(source MATCHES [[\.[rR][cC]$]])
+      list(LENGTH compiled index)
+      cmake_path(GET source FILENAME name)
+      set(file "${CMAKE_CURRENT_BINARY_DIR}/quorbel/${target}/${index}/${name}")
+      _quorbel_resource_standin(${target} "${source}" "${headers}" "${file}")
+    else()
+      set(file "${source}")
+      list(APPEND shown "${source}")
+    endif()
+    list(APPEND compiled "${file}")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY _QUORBEL_COMPILED_AT_LINK "${compiled}")
+  # Compiled alone: a unity build's file would read the header before the
+  # bump.
+  if(shown)
+    set_property(SOURCE ${shown} TARGET_DIRECTORY ${target} PROPERTY
+      SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(froms)
+    set_property(SOURCE ${compiled} TARGET_DIRECTORY ${target} APPEND PROPERTY
+      OBJECT_DEPENDS ${froms})
+  endif()
+  # What shows the version is part of every compile command of the target,
+  # so that a configure that changes it compiles them again.
+  string(SHA1 list_key "${headers}|${compiled}")
+  string(SUBSTRING "${list_key}" 0 12 list_key)
+  set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_COMPILE
+    "${compile_launch}${target}' ${list_key} <SOURCE> <OBJECT> -- ")
+  set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_LINK
+    "${link_launch}${target}' <TARGET> -- ")
+  set(${wiring_var} "${target}|${headers}|${froms}|${sources}|${compiled}|${languages}\n"
+    PARENT_SCOPE)
+endfunction()
+
+# The target's part of the step's data: its headers, and how the link
+# compiles each of its version sources.
+function(_quorbel_at_link_data target out_var)
+  get_target_property(headers ${target} _QUORBEL_HEADERS)
+  get_target_property(compiled ${target} _QUORBEL_COMPILED_AT_LINK)
+  # The version sources of all its headers, as the wiring took them.
+  set(sources "")
+  set(index 0)
+  foreach(header IN LISTS headers)
+    get_target_property(shown ${target} _QUORBEL_VERSION_SOURCES_${index})
+    list(APPEND sources ${shown})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  list(REMOVE_DUPLICATES sources)
   set(has_resources 0)
   if(sources MATCHES [[\.[rR][cC](;|$)]])
     set(has_resources 1)
   endif()
   set(text "target=${target}\n")
-  # The committed files of FROM: a new version there starts the count again.
-  set(committed "")
   set(index 0)
   foreach(header IN LISTS headers)
     get_target_property(from ${target} _QUORBEL_FROM_${index})
-    list(APPEND committed ${from})
-    get_property(bump_folder GLOBAL PROPERTY "_QUORBEL_BUMP_FOLDER_${header}")
-    if(NOT bump_folder)
-      _quorbel_bump_folder("${header}" bump_folder)
-    endif()
+    _quorbel_bump_folder("${header}" bump_folder)
     string(APPEND text "header.${index}=${header}\nheader.${index}.folder=${bump_folder}\n"
       "header.${index}.from=${from}\nheader.${index}.resources=${has_resources}\n")
     math(EXPR index "${index} + 1")
   endforeach()
-
-  # What the build compiles for each: the source, or a resource script's
-  # stand-in.
-  set(compiled "")
-  set(shown "")
   set(index 0)
-  foreach(source IN LISTS sources)
+  foreach(source file IN ZIP_LISTS sources compiled)
     _quorbel_source_language(${target} "${source}" language)
     if(NOT language MATCHES "^(C|CXX|OBJC|OBJCXX|RC)$")
       get_target_property(call_file ${target} _QUORBEL_CALL_FILE)
@@ -210,57 +271,44 @@ function(_quorbel_wire_at_link target sources compile_launch link_launch data_va
     # With -iquote (GCC, Clang) the step compiles the version source away
     # from the header, while other links bump it.
     set(iquote 0)
-    if(source MATCHES [[\.[rR][cC]$]])
-      cmake_path(GET source FILENAME name)
-      set(file "${folder}/${index}/${name}")
-      _quorbel_resource_standin(${target} "${source}" "${headers}" "${file}")
-    else()
-      set(file "${source}")
-      list(APPEND shown "${source}")
-      if(NOT language STREQUAL "RC"
-          AND CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
-        set(iquote 1)
-      endif()
+    if(file STREQUAL source AND NOT language STREQUAL "RC"
+        AND CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+      set(iquote 1)
     endif()
-    list(APPEND compiled "${file}")
     string(APPEND text "source.${index}=${source}\nsource.${index}.compiled=${file}\n"
       "source.${index}.iquote=${iquote}\n")
     math(EXPR index "${index} + 1")
   endforeach()
-  # Compiled alone: a unity build's file would read the header before the
-  # bump.
-  if(shown)
-    set_property(SOURCE ${shown} TARGET_DIRECTORY ${target} PROPERTY
-      SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
-  if(committed)
-    set_property(SOURCE ${compiled} TARGET_DIRECTORY ${target} APPEND PROPERTY
-      OBJECT_DEPENDS ${committed})
-  endif()
-  set(${data_var} "${text}" PARENT_SCOPE)
-
-  # What shows the version is part of every compile command of the target,
-  # so that a configure that changes it compiles them again.
-  string(SHA1 list_key "${headers}|${compiled}")
-  string(SUBSTRING "${list_key}" 0 12 list_key)
-  set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_COMPILE
-    "${compile_launch}${target}' ${list_key} <SOURCE> <OBJECT> -- ")
-  set_property(TARGET ${target} PROPERTY _QUORBEL_LAUNCH_LINK
-    "${link_launch}${target}' <TARGET> -- ")
+  set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Writes the step's data of the folder's targets that bump at the link
-# (`text`, their parts), where it changed, after the build's lines; and
-# makes them wait for the programs of the bump that the project builds.
-function(_quorbel_keep_at_link_data targets text common built)
-  set(text "${common}${text}")
-  # A value that holds a backslash or a carriage return is escaped; the rest
-  # of a line is as it was.
-  if(text MATCHES "[\\\r]")
-    string(REPLACE "\\" "\\\\" text "${text}")
-    string(REPLACE "\r" "\\r" text "${text}")
+# The step's data of the folder's targets that bump at the link, written
+# where the folder's wiring changed since (`wiring`): the build's lines,
+# then each target's part, in quorbel/data.txt, whose first line holds the
+# key of the wiring. The targets wait for the programs of the bump that the
+# project builds.
+function(_quorbel_keep_at_link_data targets wiring common built)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/quorbel/data.txt")
+  get_property(key GLOBAL PROPERTY _QUORBEL_WIRING_KEY)
+  string(SHA1 key "${key}|${common}|${wiring}")
+  set(kept "")
+  if(EXISTS "${file}")
+    file(READ "${file}" kept LIMIT 47)
   endif()
-  _quorbel_write_if_changed("${CMAKE_CURRENT_BINARY_DIR}/quorbel/data.txt" "${text}")
+  if(NOT kept STREQUAL "wired=${key}\n")
+    set(text "wired=${key}\n${common}")
+    foreach(target IN LISTS targets)
+      _quorbel_at_link_data(${target} part)
+      string(APPEND text "${part}")
+    endforeach()
+    # A value that holds a backslash or a carriage return is escaped; the
+    # rest of a line is as it was.
+    if(text MATCHES "[\\\r]")
+      string(REPLACE "\\" "\\\\" text "${text}")
+      string(REPLACE "\r" "\\r" text "${text}")
+    endif()
+    file(WRITE "${file}" "${text}")
+  endif()
   if(built)
     foreach(target IN LISTS targets)
       add_dependencies(${target} ${built})

@@ -221,6 +221,47 @@ TEST(DepfileWithout, LeavesOutTheBumpedHeaderInEachWrittenForm) {
   }
 }
 
+// A folder's data holds the build's lines and then each target's from its
+// target= line: a target reads the build's and its own, wherever it stands,
+// and no other's, even one whose name starts with its own.
+TEST(FolderData, GivesEachTargetTheBuildsLinesAndItsOwn) {
+  const std::string data =
+      "wired=1\ntop=/b\ntarget=app\nheader.0=/s/target=app\nsource.0=/s/a.c\n"
+      "target=app2\nsource.0=/s/b.c\ntarget=last\nsource.0=/s/c.c\n";
+  struct Case {
+    const char* target;
+    bool found;
+    const char* part;
+  };
+  const Case cases[] = {
+      {"app", true, "wired=1\ntop=/b\ntarget=app\nheader.0=/s/target=app\nsource.0=/s/a.c\n"},
+      {"app2", true, "wired=1\ntop=/b\ntarget=app2\nsource.0=/s/b.c\n"},
+      {"last", true, "wired=1\ntop=/b\ntarget=last\nsource.0=/s/c.c\n"},
+      {"ap", false, ""},
+      {"other", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string part;
+    EXPECT_EQ(targetPartOf(data, c.target, part), c.found);
+    if (c.found) EXPECT_EQ(part, c.part);
+  }
+  std::string part;
+  EXPECT_TRUE(targetPartOf("target=alone\nsource.0=/s/a.c", "alone", part));
+  EXPECT_EQ(part, "target=alone\nsource.0=/s/a.c");
+}
+
+// A target's compiles take its headers, the version sources compiled as
+// they are, and the stand-ins that the link compiles resource scripts for.
+TEST(FolderData, TellsTheCompilesWhatShowsTheVersion) {
+  const CompileData data = readCompileData(
+      "header.0=/s/v.h\nheader.0.folder=/b/q\nheader.1=/s/w.h\nsource.0=/s/a.c\n"
+      "source.0.compiled=/s/a.c\nsource.1=/s/r.rc\nsource.1.compiled=/b/quorbel/t/1/r.rc\n");
+  EXPECT_EQ(data.headers, (std::vector<std::string>{"/s/v.h", "/s/w.h"}));
+  EXPECT_EQ(data.shown, (std::vector<std::string>{"/s/a.c"}));
+  EXPECT_EQ(data.standins, (std::vector<std::string>{"/b/quorbel/t/1/r.rc"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Recorded, RecordedCommand,
                          testing::Range(std::size_t{0}, rows().size()), rowName);
 
