@@ -175,12 +175,12 @@ function(_quorbel_program_path out_var)
 endfunction()
 
 # Wires the bump at the link of `target`, whose version sources are
-# `sources`: its launchers, which start as _quorbel_at_link_common() gives
-# them for the target's folder, and its version sources' properties. What
-# the target's part of the step's data is made of is `wiring_var`; what the
-# build compiles for each version source (the source, or a resource
-# script's stand-in in its place) is kept for that part, which
-# _quorbel_at_link_data() writes where the folder's wiring changed.
+# `sources`, at every configure: its launchers, which begin as
+# _quorbel_at_link_common() gives them for its folder, and its version
+# sources' properties. `wiring_var` is what its part of the step's data is
+# made of; what the build compiles for each version source (the source, or
+# a resource script's stand-in) is kept for that part
+# (_QUORBEL_COMPILED_AT_LINK).
 function(_quorbel_wire_at_link target sources compile_launch link_launch wiring_var)
   get_target_property(headers ${target} _QUORBEL_HEADERS)
   # The committed files of FROM: a new version there starts the count again.
