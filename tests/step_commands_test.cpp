@@ -244,7 +244,9 @@ TEST(FolderData, GivesEachTargetTheBuildsLinesAndItsOwn) {
     SCOPED_TRACE(c.target);
     std::string part;
     EXPECT_EQ(targetPartOf(data, c.target, part), c.found);
-    if (c.found) EXPECT_EQ(part, c.part);
+    if (c.found) {
+      EXPECT_EQ(part, c.part);
+    }
   }
   std::string part;
   EXPECT_TRUE(targetPartOf("target=alone\nsource.0=/s/a.c", "alone", part));
