@@ -231,6 +231,30 @@ function(_quorbel_wire_at_link target sources compile_launch link_launch wiring_
     PARENT_SCOPE)
 endfunction()
 
+# The language that the build compiles `source` of `target` in: its
+# LANGUAGE, or the first enabled language whose extensions hold its own.
+function(_quorbel_source_language target source out_var)
+  get_property(language SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY LANGUAGE)
+  if(NOT language)
+    cmake_path(GET source EXTENSION LAST_ONLY extension)
+    string(SUBSTRING "${extension}" 1 -1 extension)
+    # The language of each extension, found once a configure.
+    get_property(language GLOBAL PROPERTY _QUORBEL_LANGUAGE_OF_${extension})
+    get_property(known GLOBAL PROPERTY _QUORBEL_LANGUAGE_OF_${extension} SET)
+    if(NOT known)
+      get_property(enabled GLOBAL PROPERTY ENABLED_LANGUAGES)
+      foreach(candidate IN LISTS enabled)
+        if(extension IN_LIST CMAKE_${candidate}_SOURCE_FILE_EXTENSIONS)
+          set(language ${candidate})
+          break()
+        endif()
+      endforeach()
+      set_property(GLOBAL PROPERTY _QUORBEL_LANGUAGE_OF_${extension} "${language}")
+    endif()
+  endif()
+  set(${out_var} "${language}" PARENT_SCOPE)
+endfunction()
+
 # The target's part of the step's data: its headers, and how the link
 # compiles each of its version sources.
 function(_quorbel_at_link_data target out_var)

@@ -388,30 +388,6 @@ function(_quorbel_included_files file dirs macros out_var)
   set(${out_var} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The language that the build compiles `source` of `target` in: its
-# LANGUAGE, or the first enabled language whose extensions hold its own.
-function(_quorbel_source_language target source out_var)
-  get_property(language SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY LANGUAGE)
-  if(NOT language)
-    cmake_path(GET source EXTENSION LAST_ONLY extension)
-    string(SUBSTRING "${extension}" 1 -1 extension)
-    # The language of each extension, found once a configure.
-    get_property(language GLOBAL PROPERTY _QUORBEL_LANGUAGE_OF_${extension})
-    get_property(known GLOBAL PROPERTY _QUORBEL_LANGUAGE_OF_${extension} SET)
-    if(NOT known)
-      get_property(enabled GLOBAL PROPERTY ENABLED_LANGUAGES)
-      foreach(candidate IN LISTS enabled)
-        if(extension IN_LIST CMAKE_${candidate}_SOURCE_FILE_EXTENSIONS)
-          set(language ${candidate})
-          break()
-        endif()
-      endforeach()
-      set_property(GLOBAL PROPERTY _QUORBEL_LANGUAGE_OF_${extension} "${language}")
-    endif()
-  endif()
-  set(${out_var} "${language}" PARENT_SCOPE)
-endfunction()
-
 # A chain of includes as a message says it: "a.c includes b.c, which
 # includes version.h".
 function(_quorbel_describe_chain chain out_var)
