@@ -85,23 +85,24 @@ function(main_source path)
   file(WRITE "${source}/${path}" "#include <cstdio>\n\n${declarations}\nint main() {\n  std::printf(\"${format}\\n\"${calls});\n  return 0;\n}\n")
 endfunction()
 
-# Copies one of the projects beside this file into `source`.
-# Two programs, one and two, each showing version.h (1,0,0,0) from a version
-# source of its own.
-function(write_two_programs)
+# Programs of the names given (ARGN), in that order, each showing
+# version.h (1,0,0,0) from a version source of its own.
+function(write_programs)
+  list(JOIN ARGN " " programs)
   write_project(CMakeLists.txt "
-foreach(program one two)
+foreach(program ${programs})
   add_executable(\${program} \${program}.cpp \${program}_version.cpp)
   quorbel_bump_build(\${program} HEADER version.h SOURCES \${program}_version.cpp)
 endforeach()
 ")
   write_header("${source}/version.h" "1,0,0,0")
-  foreach(program one two)
+  foreach(program IN LISTS ARGN)
     version_source(${program}_version.cpp ${program}Version)
     main_source(${program}.cpp ${program}Version)
   endforeach()
 endfunction()
 
+# Copies one of the projects beside this file into `source`.
 function(use_project name)
   file(COPY "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/projects/${name}/" DESTINATION "${source}")
 endfunction()

@@ -1,18 +1,8 @@
 # Two programs on one header, one of which depends on the other
 # (add_dependencies): the build has no cycle, each link shows a number of its
 # own, and a build with nothing changed does nothing.
-write_project(CMakeLists.txt "
-add_executable(updater updater.cpp updater_version.cpp)
-quorbel_bump_build(updater HEADER version.h SOURCES updater_version.cpp)
-add_executable(app app.cpp app_version.cpp)
-quorbel_bump_build(app HEADER version.h SOURCES app_version.cpp)
-add_dependencies(app updater)
-")
-write_header("${source}/version.h" "1,0,0,0")
-foreach(program app updater)
-  version_source(${program}_version.cpp ${program}Version)
-  main_source(${program}.cpp ${program}Version)
-endforeach()
+write_programs(updater app)
+file(APPEND "${source}/CMakeLists.txt" "add_dependencies(app updater)\n")
 configure()
 build()
 printed("${build}/${config_dir}app" app_shows)

@@ -1,17 +1,7 @@
 # The programs of one header are built apart: a goal builds what it needs
 # and no other program of the header, and with -k (Ninja: -k 0) a program
 # that does not compile keeps none of the others from linking.
-write_project(CMakeLists.txt "
-foreach(program one two three)
-  add_executable(\${program} \${program}.cpp \${program}_version.cpp)
-  quorbel_bump_build(\${program} HEADER version.h SOURCES \${program}_version.cpp)
-endforeach()
-")
-write_header("${source}/version.h" "1,0,0,0")
-foreach(program one two three)
-  version_source(${program}_version.cpp ${program}Version)
-  main_source(${program}.cpp ${program}Version)
-endforeach()
+write_programs(one two three)
 configure()
 build(--target two)
 expect_prints("${build}/${config_dir}two" "1,0,0,1")

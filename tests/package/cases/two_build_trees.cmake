@@ -4,7 +4,7 @@
 # shell and a script have it): the bumps of all of them wait for each other
 # (a lock keyed on the header, for the machine), so no two ever overlap and
 # no number is shown twice. No lock file is left once they are done.
-write_two_programs()
+write_programs(one two)
 set(probe "${WORK_DIR}/probe_quorbel.sh")
 write_overlap_probe("${probe}" "${WORK_DIR}/probe" "${QUORBEL_BUILD_DIR}/Quorbel")
 file(MAKE_DIRECTORY "${WORK_DIR}/other-tmp" "${WORK_DIR}/c/tmp")

@@ -3,7 +3,7 @@
 # that no two overlap and no number is shown twice. The lock lives in a
 # folder of the header's group, that only its members can enter.
 start_in_users_share(two_users)
-write_two_programs()
+write_programs(one two)
 run(chown quorbel-a:quorbel-share "${source}/version.h")
 run(chmod 0664 "${source}/version.h")
 foreach(program one two)

@@ -3,7 +3,7 @@
 # link write its parts' times, and a version source named in place of
 # another shows the next number. A configure that changes nothing of the
 # wiring writes nothing of it.
-write_two_programs()
+write_programs(one two)
 configure()
 build()
 set(one "${build}/${config_dir}one")
